@@ -1,0 +1,93 @@
+#include "scan.hpp"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace symulacje {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+std::size_t integer_prefix(std::string_view text, std::int16_t& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= text.size() || !is_digit(text[i])) return 0;
+  std::uint16_t low = 0;  // unsigned: wraps by definition, keeping the low 16 bits
+  for (; i < text.size() && is_digit(text[i]); ++i)
+    low = static_cast<std::uint16_t>(low * 10u + static_cast<unsigned>(text[i] - '0'));
+  if (negative) low = static_cast<std::uint16_t>(0u - low);
+  value = static_cast<std::int16_t>(low);
+  return i;
+}
+
+std::size_t real_prefix(std::string_view text, long double& value) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && is_digit(text[j])) {
+      while (j < text.size() && is_digit(text[j])) ++j;
+      i = j;
+    }
+  }
+  const std::string token(text.substr(0, i));
+  value = std::strtold(token.c_str(), nullptr);
+  return i;
+}
+
+Scanned<std::int16_t> scan_int16(LineInput& in) {
+  if (!in.skip_white_space()) return {ScanStatus::End};
+  std::int16_t value = 0;
+  const std::size_t used = integer_prefix(in.rest(), value);
+  if (used == 0) return {ScanStatus::NoMatch};
+  in.consume(used);
+  return {ScanStatus::Stored, value};
+}
+
+Scanned<long double> scan_real(LineInput& in) {
+  if (!in.skip_white_space()) return {ScanStatus::End};
+  long double value = 0;
+  const std::size_t used = real_prefix(in.rest(), value);
+  if (used == 0) return {ScanStatus::NoMatch};
+  in.consume(used);
+  return {ScanStatus::Stored, value};
+}
+
+float to_float_saturated(long double v) {
+  const float f = static_cast<float>(v);
+  if (std::isinf(f)) return std::signbit(f) ? -FLT_MAX : FLT_MAX;
+  return f;
+}
+
+double to_double_saturated(long double v) {
+  const double d = static_cast<double>(v);
+  if (std::isinf(d)) return std::signbit(d) ? -DBL_MAX : DBL_MAX;
+  return d;
+}
+
+ScanStatus scan_word(LineInput& in, char* out, std::size_t capacity) {
+  if (!in.skip_white_space()) return ScanStatus::End;
+  std::size_t stored = 0;
+  for (int c = in.peek(); c >= 0 && !is_space(c); c = in.peek()) {
+    if (stored + 1 < capacity) out[stored++] = static_cast<char>(c);
+    in.get();
+  }
+  if (capacity > 0) out[stored] = '\0';
+  return ScanStatus::Stored;
+}
+
+}  // namespace symulacje

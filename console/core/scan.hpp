@@ -1,0 +1,38 @@
+// Reading numbers and words from the keyboard line with the old rules.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "line_input.hpp"
+
+namespace symulacje {
+
+enum class ScanStatus { Stored, NoMatch, End };
+
+template <class T>
+struct Scanned {
+  ScanStatus status;
+  T value{};
+};
+
+// The length of the decimal integer (optional sign, digits) at the start of
+// `text`, 0 if there is none; its value keeps the low 16 bits.
+std::size_t integer_prefix(std::string_view text, std::int16_t& value);
+// The length of the decimal real (sign, digits, fraction, exponent) at the
+// start of `text`, 0 if there is none.
+std::size_t real_prefix(std::string_view text, long double& value);
+
+// Skip white space, then read one item. A read that meets no number stores
+// nothing and consumes nothing after the white space.
+Scanned<std::int16_t> scan_int16(LineInput& in);
+Scanned<long double> scan_real(LineInput& in);
+// Beyond the single range the largest single magnitude, with its sign.
+float to_float_saturated(long double v);
+double to_double_saturated(long double v);
+// One word into `out`, at most capacity - 1 bytes and a terminator; the
+// rest of the word is consumed.
+ScanStatus scan_word(LineInput& in, char* out, std::size_t capacity);
+
+}  // namespace symulacje

@@ -1,0 +1,114 @@
+#include "text_screen.hpp"
+
+#include <algorithm>
+
+namespace symulacje {
+
+TextScreen::TextScreen() { changed_.set(); }
+
+void TextScreen::set_cell(int column, int row, Cell c) {
+  Cell& target = cell(column, row);
+  if (target != c) {
+    target = c;
+    changed_.set(static_cast<std::size_t>(row * kColumns + column));
+  }
+}
+
+void TextScreen::set_window(int left, int top, int right, int bottom) {
+  if (left < 1 || left > right || right > kColumns || top < 1 || top > bottom || bottom > kRows) return;
+  left_ = left - 1;
+  top_ = top - 1;
+  right_ = right - 1;
+  bottom_ = bottom - 1;
+  cursor_column_ = left_;
+  cursor_row_ = top_;
+}
+
+void TextScreen::clear_window() {
+  for (int row = top_; row <= bottom_; ++row)
+    for (int column = left_; column <= right_; ++column) set_cell(column, row, Cell{' ', attribute_});
+  cursor_column_ = left_;
+  cursor_row_ = top_;
+}
+
+void TextScreen::go_to(int x, int y) {
+  const int column = left_ + x - 1;
+  const int row = top_ + y - 1;
+  if (column < left_ || column > right_ || row < top_ || row > bottom_) return;
+  cursor_column_ = column;
+  cursor_row_ = row;
+}
+
+void TextScreen::scroll_up(int left, int top, int right, int bottom, std::uint8_t fill_attribute) {
+  for (int row = top; row < bottom; ++row)
+    for (int column = left; column <= right; ++column) set_cell(column, row, at(column, row + 1));
+  for (int column = left; column <= right; ++column) set_cell(column, bottom, Cell{' ', fill_attribute});
+}
+
+void TextScreen::put_direct(std::uint8_t ch) {
+  // Standard output may have left the cursor outside the window.
+  cursor_column_ = std::clamp(cursor_column_, left_, right_);
+  cursor_row_ = std::clamp(cursor_row_, top_, bottom_);
+  switch (ch) {
+    case '\a':
+      return;
+    case '\r':
+      cursor_column_ = left_;
+      return;
+    case '\b':
+      if (cursor_column_ > left_) --cursor_column_;
+      return;
+    case '\n':
+      break;
+    default:
+      set_cell(cursor_column_, cursor_row_, Cell{ch, attribute_});
+      if (++cursor_column_ <= right_) return;
+      cursor_column_ = left_;
+      break;
+  }
+  if (++cursor_row_ > bottom_) {
+    cursor_row_ = bottom_;
+    scroll_up(left_, top_, right_, bottom_, attribute_);
+  }
+}
+
+void TextScreen::put_standard(std::uint8_t ch) {
+  switch (ch) {
+    case '\a':
+      return;
+    case '\r':
+      cursor_column_ = 0;
+      return;
+    case '\b':
+      if (cursor_column_ > 0) --cursor_column_;
+      return;
+    case '\t':
+      do put_standard(' ');
+      while (cursor_column_ % 8 != 0);
+      return;
+    case '\n':
+      cursor_column_ = 0;
+      break;
+    default: {
+      Cell c = at(cursor_column_, cursor_row_);
+      c.ch = ch;
+      set_cell(cursor_column_, cursor_row_, c);
+      if (++cursor_column_ < kColumns) return;
+      cursor_column_ = 0;
+      break;
+    }
+  }
+  if (++cursor_row_ >= kRows) {
+    cursor_row_ = kRows - 1;
+    // The new bottom row takes the attribute found where the cursor stands.
+    scroll_up(0, 0, kColumns - 1, kRows - 1, at(cursor_column_, cursor_row_).attr);
+  }
+}
+
+std::bitset<TextScreen::kColumns * TextScreen::kRows> TextScreen::take_changes() {
+  auto changes = changed_;
+  changed_.reset();
+  return changes;
+}
+
+}  // namespace symulacje

@@ -1,0 +1,42 @@
+// Where the screen is shown and where keys come from. The runtime talks to
+// exactly one device; programs and the screen model never see it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "framebuffer.hpp"
+#include "key.hpp"
+#include "text_screen.hpp"
+
+namespace symulacje {
+
+// What is on the screen now: the text screen, or the graphics surface while
+// it is open.
+struct Display {
+  const TextScreen& text;
+  const Framebuffer& graphics;
+  bool graphics_mode;
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Bring what the user sees up to date; called before every key read.
+  virtual void present(const Display& display) = 0;
+  // The next key, waiting for it; nullopt once the input has ended.
+  virtual std::optional<Key> read_key() = 0;
+  // Whether read_key would return at once (also true at the end of input).
+  virtual bool key_ready() = 0;
+  // Called often during a long drawing; a live device presents when a frame is due.
+  virtual void idle(const Display& /*display*/) {}
+  // Text as it reached the screen, in code page 852.
+  virtual void text_written(std::string_view /*cp852*/) {}
+  // False when no graphics surface can be shown at all.
+  virtual bool can_show_graphics() const { return true; }
+  // Last call, at exit: leave the user's screen or terminal in order.
+  virtual void shutdown(const Display& /*display*/) {}
+};
+
+}  // namespace symulacje

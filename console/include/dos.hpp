@@ -1,0 +1,228 @@
+// The console and graphics names the programs are written against.
+//
+// A program includes this header alone (no standard C headers), says
+// `using namespace dos;` and calls clrscr, cprintf, cin, initgraph, ... as
+// on the old machine. Everything lives in namespace dos so that nothing
+// here clashes with the C library's printf, rand or time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+// ---------------------------------------------------------------------------
+// 16-bit integers and reals
+//
+// The old machine's int is 16 bits and wraps silently. C++ promotes int16_t
+// to int, so every sum and product is wrapped back explicitly with these.
+
+constexpr std::int16_t wrap16(long long v) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned long long>(v)));
+}
+constexpr std::int16_t add16(std::int16_t a, std::int16_t b) { return wrap16(static_cast<long long>(a) + b); }
+constexpr std::int16_t sub16(std::int16_t a, std::int16_t b) { return wrap16(static_cast<long long>(a) - b); }
+constexpr std::int16_t mul16(std::int16_t a, std::int16_t b) { return wrap16(static_cast<long long>(a) * b); }
+
+// A real converted to an integer: truncated toward zero, low 16 bits kept.
+// Only finite values have an integer; NaN and infinities give 0, so callers
+// that may meet them test first.
+std::int16_t trunc16(long double v);
+
+// Double-precision maths of the standard library, so that programs need not
+// include <cmath> (which would bring the C library's rand and time along).
+double sqrt(double v);
+double sin(double v);
+double cos(double v);
+bool isfinite(long double v);
+
+// ---------------------------------------------------------------------------
+// Arguments of the formatted print functions. Integers are printed as the
+// old 16-bit int (the low 16 bits) by %d; reals are passed as double.
+
+struct FormatArg {
+  enum class Kind : std::uint8_t { Integer, Real, Text };
+  Kind kind;
+  long long integer = 0;
+  double real = 0;
+  const char* text = nullptr;
+
+  constexpr FormatArg(char v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(signed char v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(unsigned char v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(short v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(unsigned short v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(int v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(unsigned v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(long v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(unsigned long v) : kind(Kind::Integer), integer(static_cast<long long>(v)) {}
+  constexpr FormatArg(long long v) : kind(Kind::Integer), integer(v) {}
+  constexpr FormatArg(float v) : kind(Kind::Real), real(v) {}
+  constexpr FormatArg(double v) : kind(Kind::Real), real(v) {}
+  constexpr FormatArg(long double v) : kind(Kind::Real), real(static_cast<double>(v)) {}
+  constexpr FormatArg(const char* v) : kind(Kind::Text), text(v) {}
+};
+
+// Where a formatted read stores one item. %s needs a bounded array.
+struct ScanArg {
+  enum class Kind : std::uint8_t { Int16, Float, Double, Text };
+  Kind kind;
+  void* target;
+  std::size_t capacity = 0;
+
+  constexpr ScanArg(std::int16_t* p) : kind(Kind::Int16), target(p) {}
+  constexpr ScanArg(float* p) : kind(Kind::Float), target(p) {}
+  constexpr ScanArg(double* p) : kind(Kind::Double), target(p) {}
+  template <std::size_t N>
+  constexpr ScanArg(char (&array)[N]) : kind(Kind::Text), target(array), capacity(N) {}
+};
+
+namespace detail {
+int print_standard(const char* format, const FormatArg* args, std::size_t count);
+int print_direct(const char* format, const FormatArg* args, std::size_t count);
+int scan(const char* format, const ScanArg* args, std::size_t count);
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Text console
+
+void clrscr();
+void window(int left, int top, int right, int bottom);
+void textattr(int attribute);
+void textcolor(int colour);
+void gotoxy(int x, int y);
+int wherex();
+int wherey();
+
+// Standard output: characters only, cells keep their attribute.
+template <class... Args>
+int printf(const char* format, const Args&... args) {
+  const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+  return detail::print_standard(format, list, sizeof...(Args));
+}
+// Direct console output: characters and the current attribute, inside the window.
+template <class... Args>
+int cprintf(const char* format, const Args&... args) {
+  const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+  return detail::print_direct(format, list, sizeof...(Args));
+}
+// Formatted read: %d into std::int16_t, %f into float, %lf into double,
+// %s into a char array (never past its end). Returns the items stored, or
+// -1 when the input ended before the first.
+template <class... Args>
+int scanf(const char* format, Args&&... args) {
+  const ScanArg list[] = {ScanArg(args)..., ScanArg(static_cast<std::int16_t*>(nullptr))};
+  return detail::scan(format, list, sizeof...(Args));
+}
+
+// Waits for one key without echo. A function or cursor key gives 0 first
+// and its scan code on the next call. At the end of scripted input it
+// returns -1 at once.
+int getch();
+// Whether a key is waiting (true at the end of scripted input too, since a
+// read would not wait). Lets the device show a long drawing as it grows.
+int kbhit();
+
+// ---------------------------------------------------------------------------
+// Streams
+
+struct ios {
+  enum : long { skipws = 0x0001, left = 0x0002, right = 0x0004, showpoint = 0x0100, uppercase = 0x0200,
+                showpos = 0x0400, scientific = 0x0800, fixed = 0x1000 };
+};
+
+class OStream {
+ public:
+  OStream& operator<<(const char* text);
+  OStream& operator<<(char c);
+  OStream& operator<<(unsigned char c);
+  OStream& operator<<(short v);
+  OStream& operator<<(unsigned short v);
+  OStream& operator<<(int v);
+  OStream& operator<<(long v);
+  OStream& operator<<(float v);
+  OStream& operator<<(double v);
+  OStream& operator<<(long double v);
+  OStream& operator<<(OStream& (*manipulator)(OStream&)) { return manipulator(*this); }
+
+  int precision(int p);
+  int precision() const { return precision_; }
+  long setf(long flags);
+  long unsetf(long flags);
+  long flags() const { return flags_; }
+  OStream& flush();
+
+ private:
+  OStream& real(double v);
+  int precision_ = 6;
+  long flags_ = ios::skipws;
+};
+
+OStream& endl(OStream& os);
+OStream& flush(OStream& os);
+
+class IStream {
+ public:
+  IStream& operator>>(std::int16_t& v);
+  IStream& operator>>(float& v);
+  IStream& operator>>(double& v);
+  IStream& operator>>(char& c);
+  // One word; keeps what fits (N - 1 characters and the terminator) and
+  // consumes the rest of the word.
+  template <std::size_t N>
+  IStream& operator>>(char (&array)[N]) {
+    return word(array, N);
+  }
+
+  explicit operator bool() const { return !failed_; }
+  bool operator!() const { return failed_; }
+  bool fail() const { return failed_; }
+  bool good() const { return !failed_ && !at_end_; }
+  // True once a read has met the end of the input.
+  bool eof() const { return at_end_; }
+  void clear() { failed_ = false; at_end_ = false; }
+  // Discards characters up to and including delim, at most count of them.
+  IStream& ignore(long count = 1, int delim = -1);
+
+ private:
+  IStream& word(char* array, std::size_t capacity);
+  bool failed_ = false;
+  bool at_end_ = false;
+};
+
+extern OStream cout;
+extern IStream cin;
+
+// Ends the run when a prompt would ask again forever at the end of the
+// input: one line on standard error, exit status 1.
+[[noreturn]] void exit_at_end_of_input();
+
+// ---------------------------------------------------------------------------
+// Random source and clock
+
+int rand();
+void srand(std::uint16_t seed);
+int random(int n);
+// Calendar time in whole seconds, 32 bits.
+std::int32_t time(std::int32_t* out = nullptr);
+std::int32_t time(std::nullptr_t);
+
+// ---------------------------------------------------------------------------
+// Graphics surface
+
+constexpr int DETECT = 0;
+enum Colour { BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY, LIGHTBLUE, LIGHTGREEN,
+              LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE };
+
+void initgraph(std::int16_t* driver, std::int16_t* mode, const char* driver_directory);
+void closegraph();
+void setcolor(int colour);
+void setlinestyle(int style, unsigned pattern, int thickness);
+void setfillstyle(int pattern, int colour);
+void line(int x1, int y1, int x2, int y2);
+void bar(int left, int top, int right, int bottom);
+void outtextxy(int x, int y, const char* text);
+void circle(int x, int y, int radius);
+void putpixel(int x, int y, int colour);
+
+}  // namespace dos

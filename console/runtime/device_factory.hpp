@@ -1,0 +1,13 @@
+// The device a run asked for, among those this build has.
+#pragma once
+
+#include <memory>
+
+#include "device.hpp"
+#include "settings.hpp"
+
+namespace symulacje {
+
+std::unique_ptr<Device> make_device(const Settings& settings);
+
+}  // namespace symulacje

@@ -1,0 +1,72 @@
+// The one running console: the screen model, the keyboard line, the random
+// source and the attached device, shared by every name of the program header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "device.hpp"
+#include "framebuffer.hpp"
+#include "line_input.hpp"
+#include "painter.hpp"
+#include "random_source.hpp"
+#include "settings.hpp"
+#include "snapshot_writer.hpp"
+#include "text_screen.hpp"
+
+namespace symulacje {
+
+class Runtime {
+ public:
+  Runtime(const Settings& settings, std::unique_ptr<Device> device);
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The runtime of this process, made on first use from the environment.
+  static Runtime& get();
+
+  TextScreen& text() { return text_; }
+  void write_standard(std::string_view bytes);
+  void write_direct(std::string_view bytes);
+  // After a change of window or attribute-only operations that touch cells.
+  void text_changed();
+
+  LineInput& input() { return input_; }
+  int get_key();
+  bool key_waiting();
+
+  // Opening fails when the device cannot show graphics; every drawing call
+  // then ends the run with the graphics error.
+  void open_graphics();
+  void close_graphics();
+  Painter& painter();  // ends the run unless the surface is open
+  bool graphics_open() const { return graphics_open_; }
+
+  RandomSource& random() { return random_; }
+  std::int32_t clock() const;
+
+  [[noreturn]] void exit_at_end_of_input();
+  // The last snapshot and the device's farewell; runs once, at exit.
+  void finish();
+
+ private:
+  Display display() const { return Display{text_, framebuffer_, graphics_open_}; }
+  std::optional<Key> read_line_key();
+  void snapshot();
+
+  Settings settings_;
+  std::unique_ptr<Device> device_;
+  std::optional<SnapshotWriter> snapshots_;
+  TextScreen text_;
+  Framebuffer framebuffer_;
+  Painter painter_{framebuffer_};
+  bool graphics_open_ = false;
+  LineInput input_;
+  std::optional<std::uint8_t> pending_scan_code_;
+  RandomSource random_;
+  bool finished_ = false;
+};
+
+}  // namespace symulacje

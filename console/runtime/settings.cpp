@@ -1,0 +1,47 @@
+#include "settings.hpp"
+
+#include <string_view>
+
+namespace symulacje {
+
+std::optional<Settings> read_settings(Environment env, bool interactive, SettingsError& error) {
+  Settings settings;
+  settings.device = interactive ? DeviceKind::Terminal : DeviceKind::Headless;
+  if (const char* device = env("SYMULACJE_DEVICE")) {
+    const std::string_view value = device;
+    if (value == "headless") {
+      settings.device = DeviceKind::Headless;
+    } else if (value == "terminal") {
+      settings.device = DeviceKind::Terminal;
+    } else if (value == "window") {
+      settings.device = DeviceKind::Window;
+    } else {
+      error.message = "SYMULACJE_DEVICE must be headless, terminal or window, not '" + std::string(value) + "'";
+      return std::nullopt;
+    }
+  }
+  if (const char* directory = env("SYMULACJE_SNAPSHOTS")) {
+    if (*directory == '\0') {
+      error.message = "SYMULACJE_SNAPSHOTS must name a directory";
+      return std::nullopt;
+    }
+    settings.snapshots = directory;
+  }
+  if (const char* clock = env("SYMULACJE_CLOCK")) {
+    const std::string_view value = clock;
+    std::uint64_t seconds = 0;
+    bool valid = !value.empty() && value.size() <= 10;
+    for (char c : value) {
+      if (c < '0' || c > '9') valid = false;
+      else seconds = seconds * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!valid || seconds > 0xFFFFFFFFull) {
+      error.message = "SYMULACJE_CLOCK must be whole seconds from 0 to 4294967295, not '" + std::string(value) + "'";
+      return std::nullopt;
+    }
+    settings.clock = static_cast<std::uint32_t>(seconds);
+  }
+  return settings;
+}
+
+}  // namespace symulacje

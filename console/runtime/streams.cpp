@@ -1,0 +1,135 @@
+// cout and cin.
+#include <string>
+
+#include "dos.hpp"
+#include "format.hpp"
+#include "runtime.hpp"
+#include "scan.hpp"
+
+namespace dos {
+
+using symulacje::Runtime;
+using symulacje::ScanStatus;
+
+OStream cout;
+IStream cin;
+
+OStream& OStream::operator<<(const char* text) {
+  if (text != nullptr) Runtime::get().write_standard(text);
+  return *this;
+}
+OStream& OStream::operator<<(char c) {
+  Runtime::get().write_standard(std::string_view(&c, 1));
+  return *this;
+}
+OStream& OStream::operator<<(unsigned char c) { return *this << static_cast<char>(c); }
+// The old int is 16 bits: whatever integer reaches the stream shows as one.
+OStream& OStream::operator<<(short v) {
+  Runtime::get().write_standard(std::to_string(v));
+  return *this;
+}
+OStream& OStream::operator<<(unsigned short v) {
+  Runtime::get().write_standard(std::to_string(v));
+  return *this;
+}
+OStream& OStream::operator<<(int v) { return *this << static_cast<short>(wrap16(v)); }
+OStream& OStream::operator<<(long v) {
+  Runtime::get().write_standard(std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(v))));
+  return *this;
+}
+OStream& OStream::real(double v) {
+  Runtime::get().write_standard(symulacje::format_real(v, flags_, precision_));
+  return *this;
+}
+OStream& OStream::operator<<(float v) { return real(v); }
+OStream& OStream::operator<<(double v) { return real(v); }
+OStream& OStream::operator<<(long double v) { return real(static_cast<double>(v)); }
+
+int OStream::precision(int p) {
+  const int old = precision_;
+  precision_ = p;
+  return old;
+}
+long OStream::setf(long flags) {
+  const long old = flags_;
+  flags_ |= flags;
+  return old;
+}
+long OStream::unsetf(long flags) {
+  const long old = flags_;
+  flags_ &= ~flags;
+  return old;
+}
+// Output reaches the screen as it is written; nothing waits in a buffer.
+OStream& OStream::flush() { return *this; }
+
+OStream& endl(OStream& os) { return os << '\n'; }
+OStream& flush(OStream& os) { return os.flush(); }
+
+IStream& IStream::operator>>(std::int16_t& v) {
+  if (failed_) return *this;
+  const auto r = symulacje::scan_int16(Runtime::get().input());
+  if (r.status == ScanStatus::Stored) {
+    v = r.value;
+  } else {
+    failed_ = true;
+    at_end_ = r.status == ScanStatus::End;
+  }
+  return *this;
+}
+
+IStream& IStream::operator>>(float& v) {
+  if (failed_) return *this;
+  const auto r = symulacje::scan_real(Runtime::get().input());
+  if (r.status == ScanStatus::Stored) {
+    v = symulacje::to_float_saturated(r.value);
+  } else {
+    failed_ = true;
+    at_end_ = r.status == ScanStatus::End;
+  }
+  return *this;
+}
+
+IStream& IStream::operator>>(double& v) {
+  if (failed_) return *this;
+  const auto r = symulacje::scan_real(Runtime::get().input());
+  if (r.status == ScanStatus::Stored) {
+    v = symulacje::to_double_saturated(r.value);
+  } else {
+    failed_ = true;
+    at_end_ = r.status == ScanStatus::End;
+  }
+  return *this;
+}
+
+IStream& IStream::operator>>(char& c) {
+  if (failed_) return *this;
+  symulacje::LineInput& in = Runtime::get().input();
+  if (!in.skip_white_space()) {
+    failed_ = at_end_ = true;
+    return *this;
+  }
+  c = static_cast<char>(in.get());
+  return *this;
+}
+
+IStream& IStream::word(char* array, std::size_t capacity) {
+  if (failed_) return *this;
+  if (symulacje::scan_word(Runtime::get().input(), array, capacity) == ScanStatus::End) failed_ = at_end_ = true;
+  return *this;
+}
+
+IStream& IStream::ignore(long count, int delim) {
+  symulacje::LineInput& in = Runtime::get().input();
+  for (long i = 0; i < count; ++i) {
+    const int c = in.get();
+    if (c < 0) {
+      at_end_ = true;
+      break;
+    }
+    if (c == delim) break;
+  }
+  return *this;
+}
+
+}  // namespace dos

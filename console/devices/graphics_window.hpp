@@ -1,0 +1,28 @@
+// A window that shows the graphics surface beside a terminal run, when a
+// display is there. Built only with SDL2; otherwise none can be opened.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framebuffer.hpp"
+#include "key.hpp"
+
+namespace symulacje {
+
+class GraphicsWindow {
+ public:
+  virtual ~GraphicsWindow() = default;
+  // Shows the surface now.
+  virtual void show(const Framebuffer& fb) = 0;
+  // A key typed into the window, without waiting.
+  virtual std::optional<Key> poll_key() = 0;
+  // The user closed the window.
+  virtual bool closed() const = 0;
+};
+
+// nullptr when this build has no window support or no display can be opened.
+std::unique_ptr<GraphicsWindow> open_graphics_window(const std::string& title);
+
+}  // namespace symulacje

@@ -1,0 +1,194 @@
+#include "program_run.hpp"
+
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef SYMULACJE_BIN_DIR
+#error "SYMULACJE_BIN_DIR must name the directory of the built programs"
+#endif
+
+namespace symulacje::testing {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("no file " + path.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::filesystem::path fresh_directory() {
+  static std::atomic<int> counter{0};
+  const auto base = std::filesystem::temp_directory_path() /
+                    ("symulacje-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  return base;
+}
+
+std::string snapshot_name(int n, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%03d.%s", n, extension);
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::string> RunResult::snapshot_files() const {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(snapshots)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(snapshots)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int RunResult::snapshot_count() const {
+  int count = 0;
+  for (const auto& name : snapshot_files()) count = std::max(count, std::atoi(name.c_str()));
+  return count;
+}
+
+bool RunResult::is_graphics(int n) const { return std::filesystem::exists(snapshots / snapshot_name(n, "png")); }
+
+std::vector<std::string> RunResult::rows(int n) const {
+  std::vector<std::string> rows;
+  std::istringstream in(read_file(snapshots / snapshot_name(n, "txt")));
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  return rows;
+}
+
+std::vector<std::vector<std::uint8_t>> RunResult::attributes(int n) const {
+  std::vector<std::vector<std::uint8_t>> rows;
+  std::istringstream in(read_file(snapshots / snapshot_name(n, "attr")));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::uint8_t> row;
+    for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+      row.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(i, 2), nullptr, 16)));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Image RunResult::image(int n) const { return read_png(snapshots / snapshot_name(n, "png")); }
+
+Image read_png(const std::filesystem::path& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) throw std::runtime_error("no file " + path.string());
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw std::runtime_error("bad PNG " + path.string());
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  Image image;
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw std::runtime_error("not an 8-bit indexed PNG: " + path.string());
+  }
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  for (int y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * image.width, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return image;
+}
+
+std::string trimmed(const std::string& row) {
+  const auto end = row.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+RunResult run_program(const std::string& program, std::string_view input, const Environment& env,
+                      int time_limit_seconds) {
+  RunResult result;
+  result.snapshots = fresh_directory() / "snapshots";
+  const std::string path = std::string(SYMULACJE_BIN_DIR) + "/" + program;
+
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (::pipe(in_pipe) || ::pipe(out_pipe) || ::pipe(err_pipe)) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
+    ::setenv("SYMULACJE_DEVICE", "headless", 1);
+    ::setenv("SYMULACJE_SNAPSHOTS", result.snapshots.c_str(), 1);
+    ::unsetenv("SYMULACJE_CLOCK");
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+
+  std::size_t written = 0;
+  int in_fd = in_pipe[1];
+  if (input.empty()) {
+    ::close(in_fd);
+    in_fd = -1;
+  }
+  bool out_open = true, err_open = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
+  while (out_open || err_open) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
+                     {err_open ? err_pipe[0] : -1, POLLIN, 0},
+                     {in_fd, POLLOUT, 0}};
+    if (::poll(fds, 3, static_cast<int>(std::min<long>(left.count(), 1000))) < 0) continue;
+    char buffer[65536];
+    if (fds[0].revents) {
+      const ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
+      if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
+      else out_open = false;
+    }
+    if (fds[1].revents) {
+      const ssize_t n = ::read(err_pipe[0], buffer, sizeof buffer);
+      if (n > 0) result.err.append(buffer, static_cast<std::size_t>(n));
+      else err_open = false;
+    }
+    if (in_fd >= 0 && fds[2].revents) {
+      const ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 || written == input.size()) {
+        ::close(in_fd);
+        in_fd = -1;
+      }
+    }
+  }
+  if (in_fd >= 0) ::close(in_fd);
+  ::close(out_pipe[0]);
+  ::close(err_pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace symulacje::testing

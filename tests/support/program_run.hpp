@@ -1,0 +1,50 @@
+// Runs a built program the way scripted users do: input on a pipe, the
+// headless device, snapshots in a fresh directory; collects what it left.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace symulacje::testing {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // colour numbers, row by row
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+struct RunResult {
+  int exit_code = -1;  // -1 when killed by a signal or the time limit
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+  std::filesystem::path snapshots;
+
+  // Snapshot names in order: "001.txt", "002.png", ...
+  std::vector<std::string> snapshot_files() const;
+  int snapshot_count() const;
+  bool is_graphics(int n) const;
+  // Rows of a text snapshot, each 80 characters of UTF-8, without "\n".
+  std::vector<std::string> rows(int n) const;
+  // Attribute bytes of a text snapshot, [row][column].
+  std::vector<std::vector<std::uint8_t>> attributes(int n) const;
+  Image image(int n) const;
+  int last() const { return snapshot_count(); }
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// `program` is a name in the build's bin directory.
+RunResult run_program(const std::string& program, std::string_view input, const Environment& env = {},
+                      int time_limit_seconds = 60);
+
+Image read_png(const std::filesystem::path& path);
+// One text snapshot row, trimmed of trailing blanks.
+std::string trimmed(const std::string& row);
+
+}  // namespace symulacje::testing

@@ -1,0 +1,55 @@
+#include "settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace symulacje {
+namespace {
+
+std::map<std::string, std::string> g_env;
+const char* fake_env(const char* name) {
+  const auto it = g_env.find(name);
+  return it == g_env.end() ? nullptr : it->second.c_str();
+}
+
+TEST(Settings, DefaultsFollowTheTerminal) {
+  g_env.clear();
+  SettingsError e;
+  EXPECT_EQ(read_settings(&fake_env, false, e)->device, DeviceKind::Headless);
+  EXPECT_EQ(read_settings(&fake_env, true, e)->device, DeviceKind::Terminal);
+  EXPECT_FALSE(read_settings(&fake_env, true, e)->clock.has_value());
+}
+
+TEST(Settings, ValuesAndErrors) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"SYMULACJE_DEVICE", "headless", true},    {"SYMULACJE_DEVICE", "window", true},
+      {"SYMULACJE_DEVICE", "Terminal", false},   {"SYMULACJE_DEVICE", "", false},
+      {"SYMULACJE_CLOCK", "0", true},            {"SYMULACJE_CLOCK", "4294967295", true},
+      {"SYMULACJE_CLOCK", "4294967296", false},  {"SYMULACJE_CLOCK", "-1", false},
+      {"SYMULACJE_CLOCK", "12s", false},         {"SYMULACJE_CLOCK", "", false},
+      {"SYMULACJE_CLOCK", "00000000001", false}, {"SYMULACJE_SNAPSHOTS", "/tmp/x", true},
+      {"SYMULACJE_SNAPSHOTS", "", false},
+  };
+  for (const auto& c : cases) {
+    g_env = {{c.name, c.value}};
+    SettingsError e;
+    const auto s = read_settings(&fake_env, false, e);
+    EXPECT_EQ(s.has_value(), c.valid) << c.name << "=" << c.value;
+    if (!c.valid) {
+      EXPECT_NE(e.message.find(c.name), std::string::npos);
+    }
+  }
+  g_env = {{"SYMULACJE_CLOCK", "4294967295"}};
+  SettingsError e;
+  EXPECT_EQ(read_settings(&fake_env, false, e)->clock, 4294967295u);
+}
+
+}  // namespace
+}  // namespace symulacje

@@ -1,0 +1,56 @@
+#include "snapshot_writer.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "program_run.hpp"
+
+namespace symulacje {
+namespace {
+
+TEST(Snapshot, TextIs25LinesOf80CharactersAndAttributesInHex) {
+  TextScreen s;
+  s.set_attribute(0x8E);
+  for (char c : std::string_view("\xC9\xCD\x01z\0", 5)) s.put_direct(static_cast<std::uint8_t>(c));
+  const std::string text = text_snapshot(s);
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    // Every line holds 80 characters, whatever bytes its cells hold.
+    std::size_t characters = 0;
+    for (unsigned char c : line) characters += (c & 0xC0) != 0x80;
+    EXPECT_EQ(characters, 80u);
+  }
+  EXPECT_EQ(count, 25);
+  EXPECT_TRUE(text.starts_with("╔═☺z "));
+  const std::string attr = attribute_snapshot(s);
+  EXPECT_EQ(attr.size(), 25u * 161u);
+  EXPECT_TRUE(attr.starts_with("8e8e8e8e8e07"));
+}
+
+TEST(Snapshot, PngHoldsTheColourNumbersWithTheStandardPalette) {
+  Framebuffer fb;
+  fb.set(0, 0, 15);
+  fb.set(639, 479, 6);
+  fb.set(100, 200, 9);
+  const auto dir = std::filesystem::temp_directory_path() / ("snapshot-test-" + std::to_string(::getpid()));
+  SnapshotWriter writer(dir / "nested");
+  TextScreen text;
+  EXPECT_EQ(writer.take(Display{text, fb, true}), 1);
+  EXPECT_EQ(writer.take(Display{text, fb, false}), 2);
+  const auto image = testing::read_png(dir / "nested" / "001.png");
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 480);
+  EXPECT_EQ(image.at(0, 0), 15);
+  EXPECT_EQ(image.at(639, 479), 6);
+  EXPECT_EQ(image.at(100, 200), 9);
+  EXPECT_EQ(image.at(1, 0), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "nested" / "002.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "nested" / "002.attr"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace symulacje

@@ -1,6 +1,7 @@
 #include "program_run.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
@@ -188,6 +189,12 @@ RunResult run_program(const std::string& program, std::string_view input, const 
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Under the sanitizer build every run is checked: a report fails the test
+  // whatever the test itself expects.
+  for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+    if (result.err.find(marker) != std::string::npos)
+      ADD_FAILURE() << program << " reported a sanitizer error:\n" << result.err;
+  if (result.timed_out) ADD_FAILURE() << program << " did not end within " << time_limit_seconds << " s";
   return result;
 }
 

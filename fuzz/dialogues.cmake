@@ -1,0 +1,1 @@
+symulacje_dialogue_fuzzer(gielda gielda/gielda.cpp)

@@ -11,5 +11,6 @@ symulacje_unit_test(layer_devices_test
   ${CMAKE_CURRENT_LIST_DIR}/headless_device_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/snapshot_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
 )
 target_link_libraries(layer_devices_test PRIVATE symulacje_test_support)

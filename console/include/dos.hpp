@@ -27,7 +27,14 @@ constexpr std::int16_t mul16(std::int16_t a, std::int16_t b) { return wrap16(sta
 // A real converted to an integer: truncated toward zero, low 16 bits kept.
 // Only finite values have an integer; NaN and infinities give 0, so callers
 // that may meet them test first.
-std::int16_t trunc16(long double v);
+namespace detail {
+std::int16_t trunc16_wide(long double v);
+}
+inline std::int16_t trunc16(long double v) {
+  // The common case, a value that fits 64 bits, converts exactly.
+  if (v > -9.2e18L && v < 9.2e18L) return wrap16(static_cast<long long>(v));
+  return detail::trunc16_wide(v);
+}
 
 // Double-precision maths of the standard library, so that programs need not
 // include <cmath> (which would bring the C library's rand and time along).

@@ -12,9 +12,7 @@ namespace dos {
 
 using symulacje::Runtime;
 
-std::int16_t trunc16(long double v) {
-  // The common case, a value that fits 64 bits, converts exactly.
-  if (v > -9.2e18L && v < 9.2e18L) return wrap16(static_cast<long long>(v));
+std::int16_t detail::trunc16_wide(long double v) {
   if (!std::isfinite(v)) return 0;
   const long double whole = std::trunc(v);
   // fmod keeps the exact low part of any magnitude; 2^16 divides evenly.

@@ -6,6 +6,7 @@ symulacje_unit_test(layer_core_test
   ${CMAKE_CURRENT_LIST_DIR}/painter_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cp852_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font8x8_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/arithmetic16_test.cpp
 )
 symulacje_unit_test(layer_devices_test
   ${CMAKE_CURRENT_LIST_DIR}/headless_device_test.cpp

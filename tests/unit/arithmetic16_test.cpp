@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "dos.hpp"
+
+namespace {
+
+TEST(Arithmetic16, SumsAndProductsWrapLikeA16BitMachine) {
+  EXPECT_EQ(dos::add16(32767, 1), -32768);
+  EXPECT_EQ(dos::sub16(-32768, 1), 32767);
+  EXPECT_EQ(dos::mul16(3277, 10), -32766);
+  EXPECT_EQ(dos::mul16(300, 200), -5536);
+  EXPECT_EQ(dos::mul16(-1, -32768), -32768);
+  EXPECT_EQ(dos::wrap16(65538), 2);
+  EXPECT_EQ(dos::wrap16(-65537), -1);
+}
+
+TEST(Arithmetic16, RealsTruncateTowardZeroKeepingTheLow16Bits) {
+  struct Case {
+    long double v;
+    std::int16_t expected;
+  };
+  const Case cases[] = {
+      {94.999L, 94},
+      {-5.9L, -5},
+      {-0.5L, 0},
+      {65538.5L, 2},
+      {40000.0L, -25536},
+      {-32769.0L, 32767},
+      {123456789012.75L, 6676},
+      {1e20L, 0},
+      {-1e20L, 0},
+      {9223372036854775813.0L, 5},  // beyond 64 bits' signed range: the wide path
+      {std::numeric_limits<long double>::infinity(), 0},
+      {-std::numeric_limits<long double>::infinity(), 0},
+      {std::numeric_limits<long double>::quiet_NaN(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::trunc16(c.v), c.expected) << static_cast<double>(c.v);
+}
+
+}  // namespace

@@ -193,6 +193,8 @@ class IStream {
 
  private:
   IStream& word(char* array, std::size_t capacity);
+  template <class Read, class Store>
+  IStream& number(Read read, Store store);
   bool failed_ = false;
   bool at_end_ = false;
 };

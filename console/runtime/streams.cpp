@@ -66,40 +66,31 @@ OStream& OStream::flush() { return *this; }
 OStream& endl(OStream& os) { return os << '\n'; }
 OStream& flush(OStream& os) { return os.flush(); }
 
-IStream& IStream::operator>>(std::int16_t& v) {
+// One numeric read: stored when a number is there, otherwise the stream
+// fails and stays failed, storing nothing from then on.
+template <class Read, class Store>
+IStream& IStream::number(Read read, Store store) {
   if (failed_) return *this;
-  const auto r = symulacje::scan_int16(Runtime::get().input());
+  const auto r = read(Runtime::get().input());
   if (r.status == ScanStatus::Stored) {
-    v = r.value;
+    store(r.value);
   } else {
     failed_ = true;
     at_end_ = r.status == ScanStatus::End;
   }
   return *this;
+}
+
+IStream& IStream::operator>>(std::int16_t& v) {
+  return number(symulacje::scan_int16, [&](std::int16_t value) { v = value; });
 }
 
 IStream& IStream::operator>>(float& v) {
-  if (failed_) return *this;
-  const auto r = symulacje::scan_real(Runtime::get().input());
-  if (r.status == ScanStatus::Stored) {
-    v = symulacje::to_float_saturated(r.value);
-  } else {
-    failed_ = true;
-    at_end_ = r.status == ScanStatus::End;
-  }
-  return *this;
+  return number(symulacje::scan_real, [&](long double value) { v = symulacje::to_float_saturated(value); });
 }
 
 IStream& IStream::operator>>(double& v) {
-  if (failed_) return *this;
-  const auto r = symulacje::scan_real(Runtime::get().input());
-  if (r.status == ScanStatus::Stored) {
-    v = symulacje::to_double_saturated(r.value);
-  } else {
-    failed_ = true;
-    at_end_ = r.status == ScanStatus::End;
-  }
-  return *this;
+  return number(symulacje::scan_real, [&](long double value) { v = symulacje::to_double_saturated(value); });
 }
 
 IStream& IStream::operator>>(char& c) {

@@ -38,10 +38,13 @@ inline std::int16_t trunc16(long double v) {
 
 // Double-precision maths of the standard library, so that programs need not
 // include <cmath> (which would bring the C library's rand and time along).
-double sqrt(double v);
+// sqrt and isfinite sit in a loop's every pass (orbita's flight): as
+// builtins they stay inline, where a call would cost more than the test and
+// pass a long double through memory.
+inline double sqrt(double v) { return __builtin_sqrt(v); }
 double sin(double v);
 double cos(double v);
-bool isfinite(long double v);
+inline bool isfinite(long double v) { return __builtin_isfinite(v); }
 
 // ---------------------------------------------------------------------------
 // Arguments of the formatted print functions. Integers are printed as the

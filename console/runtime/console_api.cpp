@@ -21,10 +21,8 @@ std::int16_t detail::trunc16_wide(long double v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned>(low)));
 }
 
-double sqrt(double v) { return std::sqrt(v); }
 double sin(double v) { return std::sin(v); }
 double cos(double v) { return std::cos(v); }
-bool isfinite(long double v) { return std::isfinite(v); }
 
 void clrscr() {
   Runtime& r = Runtime::get();

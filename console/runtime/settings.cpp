@@ -41,6 +41,19 @@ std::optional<Settings> read_settings(Environment env, bool interactive, Setting
     }
     settings.clock = static_cast<std::uint32_t>(seconds);
   }
+  if (const char* pictures = env("SYMULACJE_PICTURES")) {
+    const std::string_view value = pictures;
+    if (value == "sixel") {
+      settings.pictures = PictureKind::Sixel;
+    } else if (value == "kitty") {
+      settings.pictures = PictureKind::Kitty;
+    } else if (value == "blocks") {
+      settings.pictures = PictureKind::Blocks;
+    } else {
+      error.message = "SYMULACJE_PICTURES must be sixel, kitty or blocks, not '" + std::string(value) + "'";
+      return std::nullopt;
+    }
+  }
   return settings;
 }
 

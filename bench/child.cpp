@@ -1,0 +1,297 @@
+#include "child.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace symulacje::bench {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+std::vector<std::string> environment_for(const Launch& launch) {
+  std::map<std::string, std::string> values;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const auto equals = entry.find('=');
+    if (equals != std::string::npos) values[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  for (const auto& [name, value] : launch.environment) {
+    if (value) {
+      values[name] = *value;
+    } else {
+      values.erase(name);
+    }
+  }
+  std::vector<std::string> list;
+  for (const auto& [name, value] : values) list.push_back(name + "=" + value);
+  return list;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> list;
+  for (auto& s : strings) list.push_back(s.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+int pidfd_open(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+}  // namespace
+
+Child::Child(const Launch& launch) : terminal_(launch.terminal) {
+  std::vector<std::string> env_strings = environment_for(launch);
+  std::vector<char*> envp = pointers(env_strings);
+  std::vector<std::string> arg_strings = {launch.path};
+  std::vector<char*> argv = pointers(arg_strings);
+
+  error_fd_ = ::memfd_create("stderr", MFD_CLOEXEC);
+  if (error_fd_ < 0) fail("memfd_create");
+
+  if (launch.terminal) {
+    // fork, not posix_spawn: the child must make the terminal its
+    // controlling terminal in a session of its own, as a shell's child has.
+    int master = -1, slave = -1;
+    winsize size{launch.rows, launch.columns, launch.pixel_width, launch.pixel_height};
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    started_ = Clock::now();
+    pid_ = ::fork();
+    if (pid_ < 0) fail("fork");
+    if (pid_ == 0) {
+      ::setsid();
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      ::dup2(error_fd_, 2);
+      ::ioctl(0, TIOCSCTTY, 0);
+      ::signal(SIGPIPE, SIG_DFL);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(slave);
+    input_fd_ = master;
+    output_fd_ = ::dup(master);
+    ::fcntl(output_fd_, F_SETFD, FD_CLOEXEC);
+  } else {
+    // posix_spawn starts the child without copying the harness, so the
+    // start costs the program and not the harness.
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) fail("pipe2");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, error_fd_, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    started_ = Clock::now();
+    const int error = ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (error != 0) {
+      errno = error;
+      ::close(in[1]);
+      ::close(out[0]);
+      fail("posix_spawn " + launch.path);
+    }
+    input_fd_ = in[1];
+    output_fd_ = out[0];
+  }
+  reader_ = std::thread([this] { drain(); });
+}
+
+Child::~Child() {
+  if (!exit_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (input_fd_ >= 0) ::close(input_fd_);
+  if (reader_.joinable()) reader_.join();
+  if (output_fd_ >= 0) ::close(output_fd_);
+  if (error_fd_ >= 0) ::close(error_fd_);
+}
+
+void Child::drain() {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(output_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // end of file, or EIO once the terminal's last user is gone
+    {
+      std::lock_guard lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    grown_.notify_all();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    reader_done_ = true;
+  }
+  grown_.notify_all();
+}
+
+bool Child::running() const {
+  if (exit_) return false;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+void Child::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(input_fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the child is gone or stopped reading
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Child::close_input() {
+  if (terminal_ || input_fd_ < 0) return;
+  ::close(input_fd_);
+  input_fd_ = -1;
+}
+
+bool Child::wait_for_raw_mode(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    termios modes{};
+    if (::tcgetattr(input_fd_, &modes) == 0 && (modes.c_lflag & (ECHO | ICANON)) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+std::optional<std::size_t> Child::wait_for_output(std::string_view needle, std::size_t from,
+                                                  std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  std::optional<std::size_t> found;
+  grown_.wait_for(lock, limit, [&] {
+    if (from < output_.size()) {
+      const auto at = output_.find(needle, from);
+      if (at != std::string::npos) found = at;
+    }
+    return found.has_value() || reader_done_;
+  });
+  return found;
+}
+
+std::uint64_t Child::cpu_ns() const {
+  // The process's CPU clock is exact to the moment it is read (schedstat and
+  // /proc/PID/stat move only at scheduler ticks). Threads a device may start
+  // sit waiting; the computing is the main thread's.
+  clockid_t clock;
+  if (::clock_getcpuclockid(pid_, &clock) != 0) return 0;
+  timespec t{};
+  if (::clock_gettime(clock, &t) != 0) return 0;
+  return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+Exit Child::wait(std::chrono::milliseconds limit) {
+  if (exit_) return *exit_;
+  const int pidfd = pidfd_open(pid_);
+  bool killed = false;
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(&p, 1, static_cast<int>(limit.count()));
+    } while (ready < 0 && errno == EINTR);
+    ::close(pidfd);
+    if (ready == 0) {
+      ::kill(pid_, SIGKILL);
+      killed = true;
+    }
+  }
+  Exit e;
+  e.at = Clock::now();
+  int status = 0;
+  while (::wait4(pid_, &status, 0, &e.usage) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) e.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
+  if (killed) e.status = -1;
+  exit_ = e;
+  if (input_fd_ >= 0) {
+    ::close(input_fd_);
+    input_fd_ = -1;
+  }
+  if (reader_.joinable()) reader_.join();
+  return e;
+}
+
+std::string Child::output() const {
+  std::lock_guard lock(mutex_);
+  return output_;
+}
+
+std::size_t Child::output_size() const {
+  std::lock_guard lock(mutex_);
+  return output_.size();
+}
+
+std::string Child::error_output() const {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(error_fd_, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return text;
+}
+
+std::optional<Clock::time_point> wait_until_idle(const Child& child, std::chrono::nanoseconds at_least,
+                                                 std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  using namespace std::chrono;
+  const auto start = Clock::now();
+  auto last_time = start;
+  std::uint64_t last_cpu = child.cpu_ns();
+  auto busy_until = start;
+  for (;;) {
+    std::this_thread::sleep_for(microseconds(250));
+    const auto now = Clock::now();
+    const std::uint64_t cpu = child.cpu_ns();
+    if (cpu == 0) return std::nullopt;  // gone
+    // A sample counts as busy when the thread ran most of it: a waiting
+    // device that wakes now and then to look at its window never does.
+    const auto elapsed = duration_cast<nanoseconds>(now - last_time).count();
+    if (cpu > last_cpu && static_cast<double>(cpu - last_cpu) >= 0.8 * static_cast<double>(elapsed)) busy_until = now;
+    last_time = now;
+    last_cpu = cpu;
+    if (cpu >= static_cast<std::uint64_t>(at_least.count()) && now - busy_until >= quiet) return busy_until;
+    if (now - start >= limit) return std::nullopt;
+  }
+}
+
+}  // namespace symulacje::bench

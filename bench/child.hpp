@@ -1,0 +1,97 @@
+// A program started for a measurement: its input on a pipe or a
+// pseudo-terminal, its output drained as it comes, its resources at exit.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace symulacje::bench {
+
+using Clock = std::chrono::steady_clock;
+
+struct Launch {
+  std::string path;
+  // Changes to the harness's environment: a value sets, nullopt removes.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // A pseudo-terminal of this size on standard input and output, instead
+  // of pipes. Standard error always goes to a buffer of its own.
+  bool terminal = false;
+  unsigned short columns = 80, rows = 25, pixel_width = 800, pixel_height = 500;
+};
+
+struct Exit {
+  int status = -1;        // exit status, or -1 after a signal
+  int signal = 0;
+  Clock::time_point at;   // when waitpid saw it
+  rusage usage{};         // the child's own, from wait4
+};
+
+class Child {
+ public:
+  explicit Child(const Launch& launch);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  Clock::time_point started() const { return started_; }
+  pid_t pid() const { return pid_; }
+
+  void write(std::string_view bytes);
+  // End of input (pipes only; a terminal has no end of input short of hanging up).
+  void close_input();
+  // A terminal program reads keys only once it has switched echo off; keys
+  // typed before that would be echoed by the terminal itself.
+  bool wait_for_raw_mode(std::chrono::milliseconds limit);
+  // Waits until the output holds `needle` at or after `from`; its position.
+  std::optional<std::size_t> wait_for_output(std::string_view needle, std::size_t from,
+                                             std::chrono::milliseconds limit);
+  // Still running (not exited, whether or not reaped).
+  bool running() const;
+  // CPU time the child has used so far, nanoseconds.
+  std::uint64_t cpu_ns() const;
+  // Waits for the end; kills the child when it takes longer than `limit`.
+  Exit wait(std::chrono::milliseconds limit);
+
+  // Everything written to standard output (the terminal) so far.
+  std::string output() const;
+  std::size_t output_size() const;
+  std::string error_output() const;
+
+ private:
+  void drain();
+
+  pid_t pid_ = -1;
+  int input_fd_ = -1;
+  int output_fd_ = -1;
+  int error_fd_ = -1;  // a memory file; read after exit
+  int schedstat_fd_ = -1;
+  bool terminal_ = false;
+  Clock::time_point started_;
+  std::optional<Exit> exit_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable grown_;
+  std::string output_;
+  bool reader_done_ = false;
+  std::thread reader_;
+};
+
+// Watches a computing child and returns the moment it last ran at full
+// speed before it went quiet for `quiet` (it is then waiting
+// for a key); nullopt when it exits or `limit` passes first. The quiet
+// stretch counts only after the child has used `at_least` of CPU time.
+std::optional<Clock::time_point> wait_until_idle(const Child& child, std::chrono::nanoseconds at_least,
+                                                 std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+
+}  // namespace symulacje::bench

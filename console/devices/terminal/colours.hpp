@@ -1,0 +1,34 @@
+// The 16 colours of the screen in the colour sequences a terminal takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "palette.hpp"
+
+namespace symulacje {
+
+enum class ColourMode {
+  Direct,      // 24-bit colour: the palette exactly
+  Palette256,  // the nearest of the 256-colour palette
+  Basic16,     // the terminal's own 16 colours
+};
+
+// What the terminal takes, from the values of COLORTERM and TERM (either may
+// be null): direct colour when COLORTERM says so, the 16 basic colours for
+// terminals known to have no more, the 256-colour palette otherwise.
+ColourMode colour_mode_for(const char* colorterm, const char* term);
+
+// The 256-colour palette entry nearest to a colour, from entries 16 to 255
+// (entries 0 to 15 are the user's theme, not fixed colours).
+std::uint8_t nearest_256(Rgb colour);
+// The number a terminal gives a colour of the screen's numbering: the two
+// number red, green and blue in opposite bit orders (1 is blue here, 4 in
+// ANSI). Bright colours 8 to 15 keep their offset of 8.
+int ansi_number(int colour);
+
+// A complete graphic rendition: every attribute reset, then the foreground
+// and background colours (0 to 15 each) and blink.
+void append_rendition(std::string& out, int foreground, int background, bool blink, ColourMode mode);
+
+}  // namespace symulacje

@@ -1,0 +1,74 @@
+// Bytes typed at a terminal into keys: UTF-8 text into code page 852 bytes,
+// the escape sequences of function, cursor and editing keys into extended
+// keys, and a lone Escape into 27 once no sequence has followed it in time.
+// Time is passed in, so the Escape wait is the caller's clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "key.hpp"
+
+namespace symulacje {
+
+// Milliseconds of a monotonic clock.
+using Millis = std::int64_t;
+
+namespace scan_code {
+constexpr std::uint8_t kShiftTab = 15;
+constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+constexpr std::uint8_t kHome = 71;
+constexpr std::uint8_t kUp = 72;
+constexpr std::uint8_t kPageUp = 73;
+constexpr std::uint8_t kLeft = 75;
+constexpr std::uint8_t kRight = 77;
+constexpr std::uint8_t kEnd = 79;
+constexpr std::uint8_t kDown = 80;
+constexpr std::uint8_t kPageDown = 81;
+constexpr std::uint8_t kInsert = 82;
+constexpr std::uint8_t kDelete = 83;
+constexpr std::uint8_t kF11 = 133;
+constexpr std::uint8_t kF12 = 134;
+}  // namespace scan_code
+
+class KeyParser {
+ public:
+  // Longer than any gap inside one sequence from a terminal, short enough
+  // that Escape still feels immediate.
+  static constexpr Millis kEscapeTimeout = 50;
+
+  void feed(std::string_view bytes, Millis now);
+  // The next key; nullopt when none is complete at `now`.
+  std::optional<Key> next(Millis now);
+  // When the bytes waiting now turn into keys by themselves (an Escape, or
+  // a sequence cut short); nullopt when no bytes wait.
+  std::optional<Millis> deadline() const;
+  bool has_pending() const { return position_ < pending_.size(); }
+
+  // The parameters of the terminal's last answer to a primary device
+  // attributes query ("\x1b[?62;4;22c" gives 62, 4, 22), once.
+  std::optional<std::vector<int>> take_device_attributes();
+
+ private:
+  enum class Kind { KeyFound, Ignored, Incomplete };
+  struct Step {
+    Kind kind;
+    std::size_t used;
+    Key key;
+  };
+  Step parse(std::string_view in);
+  Step parse_csi(std::string_view in);
+  Step parse_ss3(std::string_view in);
+
+  std::string pending_;
+  std::size_t position_ = 0;
+  Millis last_input_ = 0;
+  bool after_carriage_return_ = false;
+  std::optional<std::vector<int>> device_attributes_;
+};
+
+}  // namespace symulacje

@@ -1,0 +1,17 @@
+// Pictures in the kitty graphics protocol.
+#pragma once
+
+#include <string>
+
+#include "half_blocks.hpp"
+
+namespace symulacje {
+
+// The grid (colour numbers) as a kitty image with the given id, stretched
+// over `columns` x `rows` cells from the cursor, which does not move. An
+// image of the same id is replaced. The terminal is asked not to answer.
+std::string encode_kitty(const ColourGrid& grid, int columns, int rows, int image_id);
+// Removes the image of that id from the screen.
+std::string kitty_delete(int image_id);
+
+}  // namespace symulacje

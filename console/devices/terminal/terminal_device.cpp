@@ -1,0 +1,294 @@
+#include "terminal_device.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "half_blocks.hpp"
+#include "kitty_picture.hpp"
+#include "sixel_picture.hpp"
+#include "terminal_capabilities.hpp"
+#include "terminal_frame.hpp"
+#include "terminal_session.hpp"
+
+namespace symulacje {
+namespace {
+
+// During a long drawing the terminal is brought up to date about 30 times a
+// second, a window about 60 times.
+constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+constexpr auto kWindowFrameInterval = std::chrono::milliseconds(16);
+// Drawing may take at most this share of a long computation's time: a slow
+// terminal picture is then shown less often.
+constexpr int kComputeShare = 16;
+// How often a key wait looks at the window as well as the terminal.
+constexpr int kWindowPollMs = 16;
+// How long a terminal may take to say what it is; one that says nothing
+// gets half-block pictures.
+constexpr Millis kAttributesWait = 300;
+constexpr int kKittyImage = 1;
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCtrlZ = 26;
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+std::unique_ptr<Device> make_terminal_device(const Settings& settings) {
+  return std::make_unique<TerminalDevice>(settings, STDIN_FILENO, STDOUT_FILENO);
+}
+
+TerminalDevice::TerminalDevice(const Settings& settings, int input_fd, int output_fd)
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      forced_pictures_(settings.pictures),
+      renderer_(colour_mode_for(std::getenv("COLORTERM"), std::getenv("TERM"))) {
+  if (forced_pictures_ == PictureKind::Sixel && !sixel_available())
+    std::fprintf(stderr, "%s: this build has no sixel pictures; showing half blocks\n", program_invocation_short_name);
+  terminal_session::begin(input_fd_, output_fd_);
+  check_size();
+}
+
+Millis TerminalDevice::now() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void TerminalDevice::remember(const Display& display) {
+  text_ = &display.text;
+  graphics_ = &display.graphics;
+  graphics_mode_ = display.graphics_mode;
+}
+
+void TerminalDevice::present(const Display& display) {
+  remember(display);
+  show(true);
+  next_frame_ = Clock::now() + kFrameInterval;
+}
+
+void TerminalDevice::idle(const Display& display) {
+  const auto start = Clock::now();
+  const bool frame_due = start >= next_frame_;
+  if (!frame_due && !(window_ && start >= next_window_frame_)) return;
+  remember(display);
+  if (!frame_due) {
+    show_window(false);
+    return;
+  }
+  show(false);
+  const auto spent = Clock::now() - start;
+  next_frame_ = start + std::max<Clock::duration>(kFrameInterval, spent * kComputeShare);
+}
+
+void TerminalDevice::show(bool force_window) {
+  take_signals();
+  if (graphics_mode_ && !in_graphics_) enter_graphics();
+  if (!graphics_mode_ && in_graphics_) leave_graphics();
+  if (window_) show_window(force_window);
+  if (too_small_) {
+    if (message_shown_) return;
+    std::string message = "Terminal too small: 80x25 needed, now " + std::to_string(columns_) + "x" +
+                          std::to_string(rows_) + ".";
+    message.resize(std::min<std::size_t>(message.size(), static_cast<std::size_t>(std::max(columns_, 1))));
+    write_out("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + message);
+    message_shown_ = true;
+    renderer_.invalidate();
+    picture_stale_ = true;
+    return;
+  }
+  message_shown_ = false;
+  if (in_graphics_ && !window_) {
+    show_picture();
+  } else {
+    write_out(renderer_.render(text_frame(*text_)));
+  }
+}
+
+void TerminalDevice::show_window(bool force) {
+  const auto start = Clock::now();
+  if (!force && start < next_window_frame_) return;
+  if (force || graphics_->generation() != window_generation_) window_->show(*graphics_);
+  window_generation_ = graphics_->generation();
+  next_window_frame_ = start + kWindowFrameInterval;
+}
+
+void TerminalDevice::show_picture() {
+  if (!picture_stale_ && graphics_->generation() == picture_generation_) return;
+  // A picture over a screen of unknown content starts from a clear one, so
+  // nothing shows around or through it.
+  const std::string clear = picture_stale_ ? "\x1b[0m\x1b[H\x1b[2J" : "";
+  switch (*pictures_) {
+    case PictureKind::Blocks:
+      write_out(renderer_.render(half_block_frame(*graphics_, *text_)));
+      break;
+    case PictureKind::Sixel: {
+      int width = Framebuffer::kWidth;
+      int height = Framebuffer::kHeight;
+      if (pixel_width_ > 0 && pixel_height_ > 0) {
+        // Within 80 columns and 24 rows: an image that reached the last row
+        // would make the terminal scroll the screen when it moves the cursor
+        // below the image.
+        width = std::min(width, pixel_width_ * TerminalFrame::kColumns / columns_);
+        height = std::min(height, pixel_height_ * (TerminalFrame::kRows - 1) / rows_ / 6 * 6);
+      }
+      if (width > 0 && height > 0)
+        write_out(clear + "\x1b[?25l\x1b[H" + encode_sixel(shrink(*graphics_, width, height)));
+      break;
+    }
+    case PictureKind::Kitty:
+      write_out(clear + "\x1b[?25l\x1b[H" + encode_kitty(shrink(*graphics_, Framebuffer::kWidth, Framebuffer::kHeight),
+                                                TerminalFrame::kColumns, TerminalFrame::kRows, kKittyImage));
+      kitty_used_ = true;
+      break;
+  }
+  picture_generation_ = graphics_->generation();
+  picture_stale_ = false;
+}
+
+void TerminalDevice::enter_graphics() {
+  in_graphics_ = true;
+  if (set("DISPLAY") || set("WAYLAND_DISPLAY")) window_ = open_graphics_window(program_invocation_short_name);
+  if (window_) {
+    window_generation_ = graphics_->generation() - 1;
+    return;
+  }
+  if (!pictures_) {
+    const TerminalIdentity identity{std::getenv("TERM"), std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX")};
+    std::optional<std::vector<int>> attributes;
+    if (!forced_pictures_ && sixel_available() && !speaks_kitty_graphics(identity)) {
+      write_out("\x1b[c");
+      const Millis deadline = now() + kAttributesWait;
+      for (;;) {
+        collect_keys();
+        attributes = parser_.take_device_attributes();
+        const Millis left = deadline - now();
+        if (attributes || input_ended_ || left <= 0) break;
+        read_input(static_cast<int>(left));
+      }
+    }
+    pictures_ = choose_pictures(forced_pictures_, identity, attributes, sixel_available());
+  }
+  picture_stale_ = true;
+}
+
+void TerminalDevice::leave_graphics() {
+  in_graphics_ = false;
+  window_.reset();
+  if (kitty_used_) write_out(kitty_delete(kKittyImage));
+  // The text screen comes back whole, over whatever the picture left.
+  renderer_.invalidate();
+}
+
+void TerminalDevice::check_size() {
+  winsize size{};
+  if (::ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+    pixel_width_ = size.ws_xpixel;
+    pixel_height_ = size.ws_ypixel;
+  }
+  too_small_ = columns_ < TerminalFrame::kColumns || rows_ < TerminalFrame::kRows;
+}
+
+bool TerminalDevice::take_signals() {
+  bool redraw = false;
+  if (terminal_session::take_resized()) {
+    check_size();
+    redraw = true;
+  }
+  if (terminal_session::take_continued()) redraw = true;
+  if (redraw) {
+    renderer_.invalidate();
+    picture_stale_ = true;
+    message_shown_ = false;
+  }
+  return redraw;
+}
+
+bool TerminalDevice::read_input(int timeout_ms) {
+  if (input_ended_) return false;
+  pollfd p{input_fd_, POLLIN, 0};
+  const int ready = ::poll(&p, 1, timeout_ms);
+  if (ready <= 0) return true;  // nothing yet, or a signal came
+  char buffer[4096];
+  const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
+  if (n > 0) {
+    parser_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now());
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  // End of file, or the terminal hung up (EIO).
+  input_ended_ = true;
+  return false;
+}
+
+void TerminalDevice::collect_keys() {
+  auto take = [this](Key key) {
+    if (!key.extended && key.code == kCtrlC) std::exit(130);  // as a shell reports death by SIGINT
+    if (!key.extended && key.code == kCtrlZ) {
+      terminal_session::suspend();
+      take_signals();
+      if (text_ != nullptr) show(true);
+      return;
+    }
+    keys_.push_back(key);
+  };
+  while (const auto key = parser_.next(now())) take(*key);
+  if (window_) {
+    while (const auto key = window_->poll_key()) take(*key);
+    if (window_->closed()) std::exit(130);
+  }
+}
+
+std::optional<Key> TerminalDevice::read_key() {
+  for (;;) {
+    collect_keys();
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (input_ended_) return std::nullopt;
+    int timeout = -1;
+    if (const auto deadline = parser_.deadline()) timeout = static_cast<int>(std::max<Millis>(0, *deadline - now()));
+    if (window_) timeout = timeout < 0 ? kWindowPollMs : std::min(timeout, kWindowPollMs);
+    read_input(timeout);
+    if (take_signals() && text_ != nullptr) show(true);
+    if (window_) show_window(false);
+  }
+}
+
+bool TerminalDevice::key_ready() {
+  collect_keys();
+  if (keys_.empty() && !input_ended_) {
+    read_input(0);
+    collect_keys();
+  }
+  return !keys_.empty() || input_ended_;
+}
+
+void TerminalDevice::shutdown(const Display& display) {
+  remember(display);
+  window_.reset();
+  if (kitty_used_) write_out(kitty_delete(kKittyImage));
+  terminal_session::end(final_screen(text_frame(display.text), renderer_.mode()));
+}
+
+void TerminalDevice::write_out(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace symulacje

@@ -1,0 +1,42 @@
+// What the terminal is to show: 80x25 cells, each a character with its
+// colours, and the cursor. Text screens and half-block pictures both become
+// one of these, so one renderer draws and diffs them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "text_screen.hpp"
+
+namespace symulacje {
+
+struct TerminalCell {
+  char32_t glyph = U' ';
+  std::uint8_t foreground = 7;  // 0..15
+  std::uint8_t background = 0;  // 0..15
+  bool blink = false;
+  bool operator==(const TerminalCell&) const = default;
+};
+
+struct TerminalFrame {
+  static constexpr int kColumns = TextScreen::kColumns;
+  static constexpr int kRows = TextScreen::kRows;
+
+  std::array<TerminalCell, kColumns * kRows> cells{};
+  int cursor_column = 0;
+  int cursor_row = 0;
+  bool cursor_visible = false;
+
+  TerminalCell& at(int column, int row) { return cells[static_cast<std::size_t>(row * kColumns + column)]; }
+  const TerminalCell& at(int column, int row) const {
+    return cells[static_cast<std::size_t>(row * kColumns + column)];
+  }
+  bool operator==(const TerminalFrame&) const = default;
+};
+
+// One cell of the text screen as the terminal shows it.
+TerminalCell terminal_cell(Cell cell);
+// The text screen with its cursor.
+TerminalFrame text_frame(const TextScreen& screen);
+
+}  // namespace symulacje

@@ -1,0 +1,31 @@
+// The terminal for the length of a run: raw keys on the alternate screen,
+// and the terminal as it was before on every way out, signals and crashes
+// included. There is one terminal per process, so this is process state.
+#pragma once
+
+#include <string_view>
+
+namespace symulacje::terminal_session {
+
+// Saves the terminal's modes, switches to raw input, no echo and the
+// alternate screen, and installs the handlers that put everything back.
+// Throws std::runtime_error when the descriptors are not a terminal.
+void begin(int input_fd, int output_fd);
+// Puts the terminal back as `begin` found it, then writes `farewell` on the
+// normal screen. Only the first call after `begin` does anything.
+void end(std::string_view farewell);
+
+// Whether the terminal's size changed since the last call.
+bool take_resized();
+// Whether the run went on after a stop since the last call (the screen
+// then needs drawing again).
+bool take_continued();
+
+// Stops the process as the terminal's suspend key would, with the terminal
+// put back meanwhile; returns once the process is continued.
+void suspend();
+
+// The bytes that put the screen back: exposed so that tests can check them.
+std::string_view restore_sequence();
+
+}  // namespace symulacje::terminal_session

@@ -1,0 +1,59 @@
+// The graphics surface in a window of its own, beside a terminal run.
+#include <csignal>
+#include <deque>
+#include <memory>
+
+#include "graphics_window.hpp"
+#include "sdl_canvas.hpp"
+
+namespace symulacje {
+namespace {
+
+class SdlGraphicsWindow final : public GraphicsWindow {
+ public:
+  explicit SdlGraphicsWindow(const std::string& title) : canvas_(title) {}
+
+  void show(const Framebuffer& fb) override {
+    canvas_.pump(keys_);
+    canvas_.show(fb.data(), Framebuffer::kWidth, Framebuffer::kHeight);
+  }
+
+  std::optional<Key> poll_key() override {
+    canvas_.pump(keys_);
+    while (!keys_.empty()) {
+      const WindowKey key = keys_.front();
+      keys_.pop_front();
+      // Ctrl-C in the window stops the program as it does in the terminal,
+      // through the terminal's own handling of the interrupt.
+      if (key.interrupt) {
+        std::raise(SIGINT);
+        continue;
+      }
+      return key.key;
+    }
+    return std::nullopt;
+  }
+
+  bool closed() const override {
+    // A close may be the only thing that happened since the last key poll.
+    canvas_.pump(keys_);
+    return canvas_.close_requested();
+  }
+
+ private:
+  // Looking for a close handles the window's events, keys included.
+  mutable SdlCanvas canvas_;
+  mutable std::deque<WindowKey> keys_;
+};
+
+}  // namespace
+
+std::unique_ptr<GraphicsWindow> open_graphics_window(const std::string& title) {
+  try {
+    return std::make_unique<SdlGraphicsWindow>(title);
+  } catch (const NoDisplay&) {
+    return nullptr;
+  }
+}
+
+}  // namespace symulacje

@@ -1,0 +1,38 @@
+// The text screen as the old screen's text mode drew it: 80x25 cells of
+// 8x16 pixels, foreground and background from each cell's attribute,
+// blinking cells and the underline cursor.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "text_screen.hpp"
+
+namespace symulacje {
+
+class TextPicture {
+ public:
+  static constexpr int kCellWidth = 8;
+  static constexpr int kCellHeight = 16;
+  static constexpr int kWidth = TextScreen::kColumns * kCellWidth;   // 640
+  static constexpr int kHeight = TextScreen::kRows * kCellHeight;   // 400
+  // The cursor is an underline over these pixel rows of its cell.
+  static constexpr int kCursorTop = 13;
+  static constexpr int kCursorBottom = 14;
+
+  // `blink_visible`: whether blinking characters show in this phase;
+  // `cursor_visible`: whether the cursor shows in this phase.
+  void draw(const TextScreen& screen, bool blink_visible, bool cursor_visible);
+
+  // Colour numbers, row by row.
+  const std::uint8_t* data() const { return pixels_.data(); }
+  std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kWidth + x)]; }
+
+ private:
+  std::array<std::uint8_t, kWidth * kHeight> pixels_{};
+};
+
+// Whether any cell of the screen blinks.
+bool has_blinking_cells(const TextScreen& screen);
+
+}  // namespace symulacje

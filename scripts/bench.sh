@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds in release mode into build-bench/ and prints one table of the
+# benchmarks against their limits. Arguments go to the harness:
+# --rounds=N (flights of each kind, default 3), --runs=N (whole runs of
+# each program, default 20). Progress goes to standard error.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/install-dependencies.sh
+mkdir -p build-bench
+log=build-bench/build.log
+# Only the table goes to standard output; the build's messages to its log,
+# shown when it fails.
+if ! { cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSYMULACJE_BENCH=ON -DSYMULACJE_TESTS=OFF &&
+       cmake --build build-bench -j"$(nproc)"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+exec build-bench/bench/symulacje_bench "$@"

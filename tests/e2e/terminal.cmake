@@ -1,0 +1,17 @@
+# The programs in a real terminal: tmux runs them at 80x25. Programs that
+# are not built yet are skipped by the tests themselves.
+if(EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
+  set(terminal_programs gielda)
+  foreach(p harmonogram orbita procesy)
+    if(TARGET ${p})
+      list(APPEND terminal_programs ${p})
+    endif()
+  endforeach()
+  symulacje_e2e_test(terminal_tmux_test
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux.cpp
+    PROGRAMS ${terminal_programs})
+  find_package(ZLIB REQUIRED)
+  target_compile_definitions(terminal_tmux_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  target_link_libraries(terminal_tmux_test PRIVATE PNG::PNG ZLIB::ZLIB)
+endif()

@@ -1,0 +1,317 @@
+#include "terminal_tmux.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef SYMULACJE_BIN_DIR
+#error "SYMULACJE_BIN_DIR must name the directory of the built programs"
+#endif
+
+namespace symulacje::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string trim_end(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// The colour of SGR parameters starting at p[i] (38 or 48), advancing i.
+std::string extended_colour(const std::vector<int>& p, std::size_t& i) {
+  if (i + 1 < p.size() && p[i + 1] == 2 && i + 4 < p.size()) {
+    const std::string c = "rgb:" + std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," +
+                          std::to_string(p[i + 4]);
+    i += 4;
+    return c;
+  }
+  if (i + 2 < p.size() && p[i + 1] == 5) {
+    const int n = p[i + 2];
+    i += 2;
+    return n < 16 ? "ansi:" + std::to_string(n) : "256:" + std::to_string(n);
+  }
+  return "default";
+}
+
+}  // namespace
+
+std::string run_command(const std::vector<std::string>& argv, int* status, double seconds) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[8192];
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  if (status != nullptr) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return text;
+}
+
+StyledScreen parse_styled_capture(const std::string& capture, int columns) {
+  StyledScreen screen;
+  std::vector<StyledCell> row;
+  StyledCell pen;
+  for (std::size_t i = 0; i < capture.size();) {
+    const char c = capture[i];
+    if (c == '\n') {
+      row.resize(static_cast<std::size_t>(columns));
+      screen.push_back(row);
+      row.clear();
+      ++i;
+      continue;
+    }
+    if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      std::size_t j = i + 2;
+      while (j < capture.size() && ((capture[j] >= '0' && capture[j] <= '9') || capture[j] == ';' || capture[j] == ':'))
+        ++j;
+      if (j < capture.size() && capture[j] == 'm') {
+        std::vector<int> p;
+        std::stringstream s(capture.substr(i + 2, j - i - 2));
+        for (std::string n; std::getline(s, n, ';');) p.push_back(n.empty() ? 0 : std::stoi(n));
+        if (p.empty()) p.push_back(0);
+        for (std::size_t k = 0; k < p.size(); ++k) {
+          const int n = p[k];
+          if (n == 0) pen = StyledCell{};
+          else if (n == 5) pen.blink = true;
+          else if (n == 25) pen.blink = false;
+          else if (n >= 30 && n <= 37) pen.foreground = "ansi:" + std::to_string(n - 30);
+          else if (n >= 90 && n <= 97) pen.foreground = "ansi:" + std::to_string(n - 90 + 8);
+          else if (n >= 40 && n <= 47) pen.background = "ansi:" + std::to_string(n - 40);
+          else if (n >= 100 && n <= 107) pen.background = "ansi:" + std::to_string(n - 100 + 8);
+          else if (n == 39) pen.foreground = "default";
+          else if (n == 49) pen.background = "default";
+          else if (n == 38) pen.foreground = extended_colour(p, k);
+          else if (n == 48) pen.background = extended_colour(p, k);
+        }
+      }
+      i = j + 1;
+      continue;
+    }
+    // One UTF-8 character.
+    std::size_t length = 1;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0xF0) length = 4;
+    else if (byte >= 0xE0) length = 3;
+    else if (byte >= 0xC0) length = 2;
+    StyledCell cell = pen;
+    cell.text = capture.substr(i, length);
+    row.push_back(cell);
+    i += length;
+  }
+  if (!row.empty()) {
+    row.resize(static_cast<std::size_t>(columns));
+    screen.push_back(row);
+  }
+  return screen;
+}
+
+TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options) : program_(program), columns_(options.columns) {
+  static std::atomic<int> counter{0};
+  const std::string id = std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  directory_ = std::filesystem::temp_directory_path() / ("symulacje-tmux-" + id);
+  std::filesystem::remove_all(directory_);
+  std::filesystem::create_directories(directory_);
+  socket_ = (directory_ / "socket").string();
+
+  // The program sees only what the test chose: no display (no window), no
+  // colour or terminal hints from the machine running the tests.
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u KITTY_WINDOW_ID -u SYMULACJE_DEVICE"
+                        " -u SYMULACJE_PICTURES -u SYMULACJE_SNAPSHOTS LC_ALL=C.UTF-8";
+  for (const auto& [name, value] : options.env) command += " " + name + "=" + quote(value);
+  command += " " + quote(std::string(SYMULACJE_BIN_DIR) + "/" + program);
+  // Messages of the program (and of the sanitizers) would scribble over the
+  // screen under test: they go to a file instead.
+  command += " 2> " + quote((directory_ / "stderr").string());
+
+  const std::string d = quote(directory_.string());
+  const std::string recorded = "ulimit -c 0\n"
+                               "stty -g > stty_before\n" +
+                               command +
+                               "\n"
+                               "echo $? > status.part\n"
+                               "stty -g > stty_after\n"
+                               "mv status.part status\n";
+  std::ofstream(directory_ / "program.sh") << "cd " << d << "\n" << recorded;
+  std::string script = "cd " + d + "\n";
+  if (options.from_shell) {
+    script += "exec bash --norc --noprofile -i\n";
+  } else {
+    script += "i=0; while [ ! -e go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+              "sh program.sh\n"
+              "exec sleep 600\n";
+  }
+  std::ofstream(directory_ / "run.sh") << script;
+  tmux({"new-session", "-d", "-x", std::to_string(options.columns), "-y", std::to_string(options.rows), "-s", "main",
+        "sh " + (directory_ / "run.sh").string()});
+  if (options.record_output) tmux({"pipe-pane", "-t", "main", "-O", "cat > " + quote((directory_ / "output").string())});
+  if (options.from_shell) {
+    wait_until([&] { return format("#{cursor_x}") != "0"; }, 10);
+    type("PS1='$ '; sh program.sh");
+    keys("Enter");
+  } else {
+    std::ofstream(directory_ / "go") << "go\n";
+  }
+}
+
+TmuxRun::~TmuxRun() {
+  tmux({"kill-server"});
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::vector<std::string> TmuxRun::tmux(std::vector<std::string> args) const {
+  args.insert(args.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
+  std::vector<std::string> lines;
+  std::istringstream out(run_command(args));
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
+void TmuxRun::type(const std::string& literal) { tmux({"send-keys", "-t", "main", "-l", literal}); }
+void TmuxRun::keys(const std::string& key_name) { tmux({"send-keys", "-t", "main", key_name}); }
+void TmuxRun::bytes(const std::string& raw) {
+  std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
+  for (unsigned char c : raw) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    args.push_back(hex);
+  }
+  tmux(args);
+}
+void TmuxRun::answer(const std::string& literal) {
+  type(literal);
+  keys("Enter");
+}
+
+std::vector<std::string> TmuxRun::rows() {
+  std::vector<std::string> out;
+  for (auto& line : tmux({"capture-pane", "-p", "-t", "main"})) out.push_back(trim_end(line));
+  return out;
+}
+
+StyledScreen TmuxRun::styled() {
+  std::string capture;
+  for (auto& line : tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"})) capture += line + "\n";
+  return parse_styled_capture(capture, columns_);
+}
+
+std::string TmuxRun::format(const std::string& spec) {
+  const auto lines = tmux({"display-message", "-p", "-t", "main", spec});
+  return lines.empty() ? std::string() : lines.front();
+}
+
+bool TmuxRun::wait_until(const std::function<bool()>& condition, double seconds) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool TmuxRun::wait_for_text(const std::string& text, double seconds) {
+  return wait_until(
+      [&] {
+        for (const auto& row : rows())
+          if (row.find(text) != std::string::npos) return true;
+        return false;
+      },
+      seconds);
+}
+
+bool TmuxRun::wait_for_exit(double seconds) {
+  return wait_until([&] { return std::filesystem::exists(directory_ / "status"); }, seconds);
+}
+
+int TmuxRun::exit_status() const {
+  const std::string s = trim_end(slurp(directory_ / "status"));
+  return s.empty() ? -1 : std::stoi(s);
+}
+
+std::string TmuxRun::stty_before() const { return trim_end(slurp(directory_ / "stty_before")); }
+std::string TmuxRun::stty_after() const { return trim_end(slurp(directory_ / "stty_after")); }
+std::string TmuxRun::stty_now() {
+  return trim_end(run_command({"stty", "-g", "-F", format("#{pane_tty}")}));
+}
+
+int TmuxRun::program_pid() {
+  // The program runs somewhere below the pane's first process (the script
+  // or the shell), under its own name once env has started it.
+  const std::string name = "/" + program_;
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    std::vector<std::string> pending = {format("#{pane_pid}")};
+    while (!pending.empty()) {
+      const std::string pid = pending.back();
+      pending.pop_back();
+      const std::string cmdline = slurp("/proc/" + pid + "/cmdline");
+      const std::string first = cmdline.substr(0, cmdline.find('\0'));
+      if (first.size() >= name.size() && first.compare(first.size() - name.size(), name.size(), name) == 0)
+        return std::stoi(pid);
+      std::istringstream children(slurp("/proc/" + pid + "/task/" + pid + "/children"));
+      for (std::string child; children >> child;) pending.push_back(child);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+void TmuxRun::resize(int columns, int rows) {
+  columns_ = columns;
+  tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::string TmuxRun::recorded_output() const { return slurp(directory_ / "output"); }
+std::string TmuxRun::errors() const { return slurp(directory_ / "stderr"); }
+
+}  // namespace symulacje::testing

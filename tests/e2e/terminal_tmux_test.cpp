@@ -1,0 +1,529 @@
+// The programs played in a real terminal (tmux at 80x25): what shows, in
+// which colours, how keys arrive, and the terminal left sane on every way
+// out. The headless snapshots of the same answers are the reference for what
+// the screen must show.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "program_run.hpp"
+#include "terminal_tmux.hpp"
+
+namespace {
+
+using symulacje::testing::Image;
+using symulacje::testing::run_program;
+using symulacje::testing::run_command;
+using symulacje::testing::RunResult;
+using symulacje::testing::StyledCell;
+using symulacje::testing::StyledScreen;
+using symulacje::testing::TmuxOptions;
+using symulacje::testing::TmuxRun;
+
+constexpr std::array<std::array<int, 3>, 16> kPalette = {{
+    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
+    {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85},
+    {255, 255, 255},
+}};
+// The screen's colour numbers as the terminal numbers them, and their
+// nearest entries of the 256-colour palette.
+constexpr std::array<int, 16> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr std::array<int, 16> k256 = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+enum class Colours { Direct, Palette256, Basic16 };
+
+std::string colour_name(int colour, Colours mode) {
+  const auto& c = kPalette[static_cast<std::size_t>(colour)];
+  switch (mode) {
+    case Colours::Direct:
+      return "rgb:" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+    case Colours::Palette256:
+      return "256:" + std::to_string(k256[static_cast<std::size_t>(colour)]);
+    case Colours::Basic16:
+      return "ansi:" + std::to_string(kAnsi[static_cast<std::size_t>(colour)]);
+  }
+  return {};
+}
+
+// The colour number a direct colour names; -1 for anything else.
+int colour_number(const std::string& name) {
+  for (int c = 0; c < 16; ++c)
+    if (name == colour_name(c, Colours::Direct)) return c;
+  return -1;
+}
+
+TmuxOptions options(std::vector<std::pair<std::string, std::string>> env) {
+  TmuxOptions o;
+  o.env = std::move(env);
+  return o;
+}
+const std::pair<std::string, std::string> kTrueColour{"COLORTERM", "truecolor"};
+
+bool program_exists(const std::string& name) { return std::filesystem::exists(std::string(SYMULACJE_BIN_DIR) + "/" + name); }
+
+// Whether the test binary was built with AddressSanitizer, whose own
+// handler then reports a crash (and exits with 1) after the terminal is
+// restored.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+void expect_clean_errors(const TmuxRun& run) {
+  const std::string errors = run.errors();
+  for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+    EXPECT_EQ(errors.find(marker), std::string::npos) << errors;
+}
+
+// The terminal's screen must be the text screen of a headless snapshot,
+// character for character and colour for colour.
+void expect_screen_matches(const StyledScreen& screen, const std::vector<std::string>& rows,
+                           const std::vector<std::vector<std::uint8_t>>& attributes, Colours mode) {
+  ASSERT_GE(screen.size(), 25u);
+  ASSERT_EQ(rows.size(), 25u);
+  int mismatches = 0;
+  for (std::size_t r = 0; r < 25; ++r) {
+    std::string text;
+    for (std::size_t c = 0; c < 80; ++c) {
+      const StyledCell& cell = screen[r][c];
+      text += cell.text;
+      const int attr = attributes[r][c];
+      const bool blank = cell.text == " ";
+      if ((!blank && cell.foreground != colour_name(attr & 15, mode)) ||
+          cell.background != colour_name((attr >> 4) & 7, mode) || cell.blink != ((attr & 0x80) != 0)) {
+        if (++mismatches <= 5)
+          ADD_FAILURE() << "row " << r << " column " << c << " '" << cell.text << "' " << cell.foreground << " on "
+                        << cell.background << ", attribute " << attr;
+      }
+    }
+    EXPECT_EQ(text, rows[r]) << "row " << r;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+const std::vector<std::string> kWorkedGame = {"A", "100", "10", "B", "50", "20", "C", "20", "30", "10", "1"};
+std::string joined(const std::vector<std::string>& answers) {
+  std::string s;
+  for (const auto& a : answers) s += a + "\n";
+  return s;
+}
+
+TEST(TerminalTmux, GieldaShowsItsScreenInExactColoursAndLeavesItOnTheNormalScreen) {
+  const RunResult reference = run_program("gielda", joined(kWorkedGame) + "\n");
+  ASSERT_EQ(reference.exit_code, 0);
+  TmuxRun run("gielda", options({kTrueColour}));
+  ASSERT_TRUE(run.wait_for_text("Wprowadz nazwe 1 firmy"));
+  EXPECT_EQ(run.format("#{alternate_on}"), "1");
+  for (const auto& a : kWorkedGame) run.answer(a);
+  ASSERT_TRUE(run.wait_for_text("Niestety grajac na gieldzie straciles 156.32 zlotych."));
+  expect_screen_matches(run.styled(), reference.rows(1), reference.attributes(1), Colours::Direct);
+
+  run.keys("Enter");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_EQ(run.exit_status(), 0);
+  EXPECT_EQ(run.stty_after(), run.stty_before());
+  EXPECT_EQ(run.format("#{alternate_on} #{cursor_flag}"), "0 1");
+  // The last screen stays on the normal screen, colours and all; printing
+  // its 25 rows pushed the first one off the top.
+  const auto rows = run.rows();
+  ASSERT_GE(rows.size(), 24u);
+  EXPECT_EQ(rows[23], "Niestety grajac na gieldzie straciles 156.32 zlotych.");
+  EXPECT_EQ(rows[12], "KONCEPCJA ROWNOPRAWDOPODOBNA:");
+  EXPECT_EQ(run.styled()[23][0].foreground, colour_name(6, Colours::Direct));
+  expect_clean_errors(run);
+}
+
+TEST(TerminalTmux, ColoursFallBackToThe256PaletteAndToTheSixteen) {
+  const RunResult reference = run_program("gielda", joined(kWorkedGame) + "\n");
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    Colours mode;
+  };
+  const Case cases[] = {
+      {{{"TERM", "xterm-256color"}}, Colours::Palette256},
+      {{{"TERM", "linux"}}, Colours::Basic16},
+  };
+  for (const Case& c : cases) {
+    TmuxRun run("gielda", options(c.env));
+    for (const auto& a : kWorkedGame) run.answer(a);
+    ASSERT_TRUE(run.wait_for_text("Niestety grajac"));
+    expect_screen_matches(run.styled(), reference.rows(1), reference.attributes(1), c.mode);
+    // Brown: 130 of the 256, the terminal's colour 3 of the 16.
+    EXPECT_EQ(run.styled()[24][0].foreground, c.mode == Colours::Palette256 ? "256:130" : "ansi:3");
+  }
+}
+
+TEST(TerminalTmux, HarmonogramDialogueIsGreenInItsBox) {
+  if (!program_exists("harmonogram")) GTEST_SKIP() << "harmonogram is not built yet";
+  // At the end of the input the dialogue stands at its first question.
+  const RunResult reference = run_program("harmonogram", "");
+  TmuxRun run("harmonogram", options({kTrueColour}));
+  ASSERT_TRUE(run.wait_for_text("Podaj ilosc procesorow (1-5):"));
+  const StyledScreen screen = run.styled();
+  expect_screen_matches(screen, reference.rows(reference.last()), reference.attributes(reference.last()),
+                        Colours::Direct);
+  EXPECT_EQ(screen[0][15].text, "\u2554");
+  EXPECT_EQ(screen[0][15].foreground, "rgb:0,170,0");
+  EXPECT_EQ(screen[19][0].foreground, "rgb:0,170,0");
+}
+
+TEST(TerminalTmux, PolishLettersAndBackspaceEditTheAnswers) {
+  TmuxRun run("gielda", options({kTrueColour}));
+  ASSERT_TRUE(run.wait_for_text("której akcje"));  // code page 852 shown as UTF-8
+  run.type("Łódx");
+  run.keys("BSpace");
+  run.type("ź");
+  ASSERT_TRUE(run.wait_for_text("zakupic: Łódź"));
+  run.keys("Enter");
+  run.type("1009");
+  run.keys("BSpace");
+  run.keys("Enter");
+  ASSERT_TRUE(run.wait_for_text("Wprowadz ilosc akcji"));
+  run.keys("Up");  // an extended key means nothing to the line
+  run.type("25");
+  run.keys("BSpace");
+  run.keys("BSpace");
+  run.answer("10");
+  for (std::size_t i = 3; i < kWorkedGame.size(); ++i) run.answer(kWorkedGame[i]);
+  ASSERT_TRUE(run.wait_for_text("spolki Łódź przed gra:"));
+  bool found = false;
+  for (const auto& row : run.rows()) found = found || row == "Wartosc akcji spolki Łódź przed gra: 1000.00";
+  EXPECT_TRUE(found);
+  run.keys("C-c");
+  ASSERT_TRUE(run.wait_for_exit());
+}
+
+int half_blocks_shown(TmuxRun& run) {
+  int count = 0;
+  for (const auto& row : run.rows())
+    for (std::size_t at = row.find("\u2580"); at != std::string::npos; at = row.find("\u2580", at + 1)) ++count;
+  return count;
+}
+
+TEST(TerminalTmux, FunctionKeyInEveryEncodingSatisfiesBothKeyWaitsOfOrbita) {
+  if (!program_exists("orbita")) GTEST_SKIP() << "orbita is not built yet";
+  // A ship within 30 pixels of the planet: one pass, then the key waits.
+  const std::vector<std::string> answers = {"320", "240", "1000", "330", "240", "0", "1", "0", "1"};
+  const std::string encodings[] = {"\x1bOP", "\x1b[11~", "\x1b[[A", "\x1b[1;2P"};
+  for (const std::string& f1 : encodings) {
+    TmuxRun run("orbita", options({kTrueColour}));
+    // The dialogue is typed on the open surface and stays readable there.
+    ASSERT_TRUE(run.wait_for_text("Parametry planety"));
+    for (const auto& a : answers) run.answer(a);
+    ASSERT_TRUE(run.wait_until([&] { return half_blocks_shown(run) > 0; })) << "the picture never showed";
+    run.bytes(f1);
+    ASSERT_TRUE(run.wait_for_exit()) << ::testing::PrintToString(f1) << " did not end orbita";
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.stty_after(), run.stty_before());
+    expect_clean_errors(run);
+  }
+}
+
+TEST(TerminalTmux, EveryWayOutLeavesTheTerminalAsItWas) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: Ctrl-C typed
+    int status;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", 0, 130},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"SIGSEGV", SIGSEGV, kSanitized ? 1 : 128 + SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    TmuxRun run("gielda", options({kTrueColour}));
+    ASSERT_TRUE(run.wait_for_text("Wprowadz nazwe 1 firmy")) << c.name;
+    run.type("Abc");
+    ASSERT_TRUE(run.wait_for_text("zakupic: Abc")) << c.name;
+    if (c.signal == 0) {
+      run.keys("C-c");
+    } else {
+      const int pid = run.program_pid();
+      ASSERT_GT(pid, 0) << c.name;
+      ::kill(pid, c.signal);
+    }
+    ASSERT_TRUE(run.wait_for_exit()) << c.name;
+    EXPECT_EQ(run.exit_status(), c.status) << c.name;
+    EXPECT_EQ(run.stty_after(), run.stty_before()) << c.name;
+    EXPECT_EQ(run.format("#{alternate_on} #{cursor_flag}"), "0 1") << c.name;
+    if (c.signal == 0) {
+      // An ordinary exit: the last screen is left on the normal screen.
+      const auto rows = run.rows();
+      ASSERT_GE(rows.size(), 3u);
+      EXPECT_EQ(rows[0], "WITAJ W PROGRAMIE SYMULUJACYM GRE NA GIELDZIE!");
+      EXPECT_EQ(rows[2], "Wprowadz nazwe 1 firmy której akcje chcesz zakupic: Abc");
+    }
+  }
+}
+
+TEST(TerminalTmux, SmallTerminalGetsAMessageAndAResizeRedraws) {
+  TmuxRun run("gielda", options({kTrueColour}));
+  ASSERT_TRUE(run.wait_for_text("Wprowadz nazwe 1 firmy"));
+  run.type("Kolej");
+  ASSERT_TRUE(run.wait_for_text("zakupic: Kolej"));
+  const auto before = run.rows();
+  run.resize(60, 20);
+  ASSERT_TRUE(run.wait_for_text("Terminal too small: 80x25 needed, now 60x20."));
+  run.resize(80, 25);
+  ASSERT_TRUE(run.wait_until([&] { return run.rows() == before; })) << "the screen was not drawn again";
+  // Typing goes on where it was.
+  run.type("e");
+  ASSERT_TRUE(run.wait_for_text("zakupic: Koleje"));
+  run.keys("C-c");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_EQ(run.stty_after(), run.stty_before());
+}
+
+TEST(TerminalTmux, CtrlZSuspendsWithTheTerminalRestoredAndFgRedraws) {
+  TmuxOptions o = options({kTrueColour});
+  o.from_shell = true;
+  TmuxRun run("gielda", o);
+  ASSERT_TRUE(run.wait_for_text("Wprowadz nazwe 1 firmy"));
+  run.type("Ab");
+  ASSERT_TRUE(run.wait_for_text("zakupic: Ab"));
+  run.keys("C-z");
+  ASSERT_TRUE(run.wait_for_text("Stopped"));
+  EXPECT_EQ(run.format("#{alternate_on} #{cursor_flag}"), "0 1");
+  run.answer("fg");
+  ASSERT_TRUE(run.wait_for_text("zakupic: Ab"));
+  EXPECT_EQ(run.format("#{alternate_on}"), "1");
+  // Raw again: a key shows once, from the program's own echo.
+  run.type("c");
+  ASSERT_TRUE(run.wait_for_text("zakupic: Abc"));
+  run.keys("C-c");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_EQ(run.exit_status(), 130);
+  EXPECT_EQ(run.stty_after(), run.stty_before());
+}
+
+// The schedule whose chart the picture tests look at.
+const std::vector<std::string> kSchedule = {"3", "6", "100", "80", "65", "50", "40", "30"};
+
+// The first snapshot of a run taken while the surface was open.
+int first_graphics_snapshot(const RunResult& r) {
+  for (int n = 1; n <= r.last(); ++n)
+    if (r.is_graphics(n)) return n;
+  return 0;
+}
+
+TEST(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
+  if (!program_exists("harmonogram")) GTEST_SKIP() << "harmonogram is not built yet";
+  TmuxOptions o = options({kTrueColour, {"SYMULACJE_PICTURES", "blocks"}});
+  TmuxRun run("harmonogram", o);
+  ASSERT_TRUE(run.wait_for_text("Podaj ilosc procesorow"));
+  for (const auto& a : kSchedule) run.answer(a);
+  ASSERT_TRUE(run.wait_until([&] { return half_blocks_shown(run) > 100; })) << "no half-block picture";
+  // The chart's surface from a headless run of the same answers.
+  const RunResult reference = run_program("harmonogram", joined(kSchedule));
+  const int chart = first_graphics_snapshot(reference);
+  ASSERT_GT(chart, 0);
+  const Image surface = reference.image(chart);
+  const StyledScreen screen = run.styled();
+  std::map<int, int> colours_seen;
+  int wrong = 0;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      const StyledCell& cell = screen[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      ASSERT_TRUE(cell.text == "\u2580" || cell.text == " ") << row << "," << column << ": " << cell.text;
+      for (int half = 0; half < 2; ++half) {
+        const int y0 = (2 * row + half) * 480 / 50, y1 = (2 * row + half + 1) * 480 / 50;
+        std::array<int, 16> count{};
+        for (int y = y0; y < y1; ++y)
+          for (int x = column * 8; x < column * 8 + 8; ++x) ++count[surface.at(x, y)];
+        // A blank is both halves in its background colour.
+        const int shown = colour_number(half == 0 && cell.text != " " ? cell.foreground : cell.background);
+        ++colours_seen[shown];
+        const bool lit = count[0] < (y1 - y0) * 8;
+        // Black only where the block is black; a lit block in one of its colours.
+        if (shown < 0 || (shown == 0) == lit || (lit && count[static_cast<std::size_t>(shown)] == 0)) ++wrong;
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+  // The six bars (colours 1 to 6) and the yellow axes show. (The white
+  // labels inside the bars are fewer pixels than the bar around them.)
+  for (int c : {1, 2, 3, 4, 5, 6, 14}) EXPECT_GT(colours_seen[c], 0) << "colour " << c;
+  // The horizontal axis at y 459-461 is a line of yellow across the chart.
+  int axis = 0;
+  for (int column = 6; column < 78; ++column)
+    axis += screen[23][static_cast<std::size_t>(column)].background == colour_name(14, Colours::Direct) ||
+            screen[24][static_cast<std::size_t>(column)].foreground == colour_name(14, Colours::Direct);
+  EXPECT_GT(axis, 60);
+  run.keys("Enter");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_EQ(run.exit_status(), 0);
+  EXPECT_EQ(run.stty_after(), run.stty_before());
+  expect_clean_errors(run);
+}
+
+// An RGB picture read from any PNG.
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+RgbImage read_rgb_png(const std::filesystem::path& path) {
+  RgbImage image;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return image;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return RgbImage{};
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.rgb.resize(static_cast<std::size_t>(image.width * image.height * 3));
+  for (int y = 0; y < image.height; ++y) png_read_row(png, image.rgb.data() + y * image.width * 3, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return image;
+}
+
+// The last complete control string in `stream` that starts with `opening`
+// and ends with the string terminator.
+std::string last_control_string(const std::string& stream, const std::string& opening) {
+  const std::size_t start = stream.rfind(opening);
+  if (start == std::string::npos) return {};
+  const std::size_t end = stream.find("\x1b\\", start);
+  if (end == std::string::npos) return {};
+  return stream.substr(start, end + 2 - start);
+}
+
+// The colour number whose palette colour `rgb` is (within 2 in every
+// channel: sixel colours travel as whole percents); -1 for none.
+int palette_colour(const unsigned char* rgb) {
+  for (int c = 0; c < 16; ++c) {
+    const auto& p = kPalette[static_cast<std::size_t>(c)];
+    if (std::abs(p[0] - rgb[0]) <= 2 && std::abs(p[1] - rgb[1]) <= 2 && std::abs(p[2] - rgb[2]) <= 2) return c;
+  }
+  return -1;
+}
+
+// Pixels of `picture` that are not the colour of the surface's pixel.
+int pixels_differing(const RgbImage& picture, const Image& surface) {
+  if (picture.width != surface.width || picture.height != surface.height) return surface.width * surface.height;
+  int wrong = 0;
+  for (int y = 0; y < surface.height; ++y)
+    for (int x = 0; x < surface.width; ++x)
+      if (palette_colour(&picture.rgb[static_cast<std::size_t>((y * surface.width + x) * 3)]) != surface.at(x, y))
+        ++wrong;
+  return wrong;
+}
+
+// The last sixel image in the stream, decoded by libsixel's own sixel2png.
+RgbImage decode_last_sixel(const std::string& stream, const std::filesystem::path& directory) {
+  const std::string sixel = last_control_string(stream, "\x1bP");
+  if (sixel.empty()) return {};
+  std::ofstream(directory / "frame.six", std::ios::binary) << sixel;
+  std::filesystem::remove(directory / "frame.png");
+  run_command({"sixel2png", "-i", (directory / "frame.six").string(), "-o", (directory / "frame.png").string()});
+  return read_rgb_png(directory / "frame.png");
+}
+
+std::string base64_decode(const std::string& in) {
+  std::string out;
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : in) {
+    int d;
+    if (c >= 'A' && c <= 'Z') d = c - 'A';
+    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') d = c - '0' + 52;
+    else if (c == '+') d = 62;
+    else if (c == '/') d = 63;
+    else continue;
+    value = (value << 6) | static_cast<unsigned>(d);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((value >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// The last whole kitty image in the stream (an "a=T" command and the pieces
+// after it up to the one with m=0), decoded.
+RgbImage decode_last_kitty(const std::string& stream) {
+  const std::size_t start = stream.rfind("\x1b_Ga=T");
+  if (start == std::string::npos) return {};
+  std::string payload;
+  RgbImage image;
+  for (std::size_t at = start;;) {
+    if (stream.compare(at, 3, "\x1b_G") != 0) return {};
+    const std::size_t end = stream.find("\x1b\\", at);
+    if (end == std::string::npos) return {};
+    const std::string body = stream.substr(at + 3, end - at - 3);
+    const std::size_t semicolon = body.find(';');
+    const std::string keys = "," + body.substr(0, semicolon) + ",";
+    payload += body.substr(semicolon + 1);
+    if (keys.find(",s=") != std::string::npos) image.width = std::stoi(keys.substr(keys.find(",s=") + 3));
+    if (keys.find(",v=") != std::string::npos) image.height = std::stoi(keys.substr(keys.find(",v=") + 3));
+    at = end + 2;
+    if (keys.find(",m=0,") != std::string::npos) break;
+  }
+  const std::string packed = base64_decode(payload);
+  image.rgb.resize(static_cast<std::size_t>(image.width * image.height * 3));
+  uLongf size = image.rgb.size();
+  if (uncompress(image.rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      size != image.rgb.size())
+    return {};
+  return image;
+}
+
+TEST(TerminalTmux, SixelAndKittyFramesDecodeToTheSurfaceAndClosegraphBringsTheTextBack) {
+  if (!program_exists("procesy")) GTEST_SKIP() << "procesy is not built yet";
+  const std::vector<std::string> answers = {"3", "6", "50", "40", "30", "20", "10", "5"};
+  const RunResult reference = run_program("procesy", joined(answers) + "\n\n");
+  const int chart = first_graphics_snapshot(reference);
+  ASSERT_GT(chart, 0);
+  const Image surface = reference.image(chart);
+  ASSERT_FALSE(reference.is_graphics(chart + 1));  // the text-mode key wait after closegraph
+
+  for (const std::string kind : {"sixel", "kitty"}) {
+    TmuxOptions o = options({kTrueColour, {"SYMULACJE_PICTURES", kind}});
+    o.record_output = true;
+    TmuxRun run("procesy", o);
+    ASSERT_TRUE(run.wait_for_text("Podaj ilosc procesorow")) << kind;
+    for (const auto& a : answers) run.answer(a);
+    int wrong = -1;
+    const bool shown = run.wait_until([&] {
+      const RgbImage picture = kind == "sixel" ? decode_last_sixel(run.recorded_output(), run.directory())
+                                               : decode_last_kitty(run.recorded_output());
+      wrong = pixels_differing(picture, surface);
+      return wrong == 0;
+    });
+    EXPECT_TRUE(shown) << kind << ": the last picture differs from the surface in " << wrong << " pixels";
+
+    run.keys("Enter");
+    ASSERT_TRUE(run.wait_until([&] { return run.format("#{cursor_flag}") == "1"; })) << kind;
+    const StyledScreen screen = run.styled();
+    expect_screen_matches(screen, reference.rows(chart + 1), reference.attributes(chart + 1), Colours::Direct);
+    run.keys("Enter");
+    ASSERT_TRUE(run.wait_for_exit()) << kind;
+    EXPECT_EQ(run.exit_status(), 0) << kind;
+    EXPECT_EQ(run.stty_after(), run.stty_before()) << kind;
+    expect_clean_errors(run);
+  }
+}
+
+}  // namespace

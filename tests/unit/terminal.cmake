@@ -1,0 +1,14 @@
+# The terminal device's pure parts: keys, rendering, colours, pictures.
+if(TARGET symulacje_devices AND EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
+  symulacje_unit_test(terminal_test
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_screen_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_pictures_test.cpp
+  )
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(terminal_test PRIVATE ZLIB::ZLIB)
+  if(TARGET PkgConfig::LIBSIXEL)
+    target_link_libraries(terminal_test PRIVATE PkgConfig::LIBSIXEL)
+    target_compile_definitions(terminal_test PRIVATE SYMULACJE_HAVE_SIXEL)
+  endif()
+endif()

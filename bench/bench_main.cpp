@@ -249,11 +249,6 @@ FlightRun fly(const Options& o, const FlightDevice& d, double bare_seconds, cons
     run.unavailable = *m;
     return run;
   }
-  if (!waiting && std::getenv("BENCH_DEBUG")) {
-    std::cerr << "DEBUG end=" << (end ? "yes" : "no") << " running? exit status " << e.status << " signal " << e.signal
-              << " cpu " << child.cpu_ns() << " elapsed " << seconds(e.at - child.started()) << " err=" << err
-              << " out=" << child.output().size() << "\n";
-  }
   if (!waiting) {
     run.problem = !end ? "the flight never reached its key wait" : "the program ended before its key wait";
   } else if (e.status != 0) {

@@ -282,8 +282,9 @@ std::optional<Clock::time_point> wait_until_idle(const Child& child, std::chrono
     std::this_thread::sleep_for(microseconds(250));
     const auto now = Clock::now();
     const std::uint64_t cpu = child.cpu_ns();
-    if (cpu == 0) return std::nullopt;  // gone
-    // A sample counts as busy when the thread ran most of it: a waiting
+    // A child just started may read 0; only its exit ends the watch.
+    if (!child.running()) return std::nullopt;
+    // A sample counts as busy when the child ran most of it: a waiting
     // device that wakes now and then to look at its window never does.
     const auto elapsed = duration_cast<nanoseconds>(now - last_time).count();
     if (cpu > last_cpu && static_cast<double>(cpu - last_cpu) >= 0.8 * static_cast<double>(elapsed)) busy_until = now;

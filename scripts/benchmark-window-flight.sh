@@ -6,7 +6,7 @@
 #   scripts/benchmark-window-flight.sh [BIN_DIR] [TIME_STEP] [RUNS]
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
-step=${2:-0.00001}
+step=${2:-0.0001}
 runs=${3:-3}
 answers="320 240 100 320 40 0 1 0 $step"
 work=$(mktemp -d)

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -375,6 +378,13 @@ std::vector<PromptOf> every_prompt() {
   return all;
 }
 
+std::string label_of(const PromptOf& p) {
+  const Program& program = programs()[p.program];
+  return std::string(program.name) + "_" + program.prompts[p.prompt].label;
+}
+
+void PrintTo(const PromptOf& p, std::ostream* os) { *os << label_of(p); }
+
 class HostileInput : public ::testing::TestWithParam<PromptOf> {};
 
 TEST_P(HostileInput, EveryReplyEndsAsTheProgramSays) {
@@ -395,10 +405,7 @@ TEST_P(HostileInput, EveryReplyEndsAsTheProgramSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, HostileInput, ::testing::ValuesIn(every_prompt()),
-                         [](const ::testing::TestParamInfo<PromptOf>& info) {
-                           const Program& p = programs()[info.param.program];
-                           return std::string(p.name) + "_" + p.prompts[info.param.prompt].label;
-                         });
+                         [](const ::testing::TestParamInfo<PromptOf>& info) { return label_of(info.param); });
 
 // The valid dialogues themselves complete: the rows above rest on them.
 TEST(HostileInputDialogues, EachValidDialogueCompletes) {

@@ -157,6 +157,12 @@ StyledScreen parse_styled_capture(const std::string& capture, int columns) {
 }
 
 TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options) : program_(program), columns_(options.columns) {
+  static const bool tmux_installed = [] {
+    int status = -1;
+    run_command({"tmux", "-V"}, &status);
+    return status == 0;
+  }();
+  if (!tmux_installed) throw std::runtime_error("tmux is not installed (scripts/install-dependencies.sh installs it)");
   static std::atomic<int> counter{0};
   const std::string id = std::to_string(::getpid()) + "-" + std::to_string(counter++);
   directory_ = std::filesystem::temp_directory_path() / ("symulacje-tmux-" + id);

@@ -124,6 +124,8 @@ TEST(TerminalTmux, GieldaShowsItsScreenInExactColoursAndLeavesItOnTheNormalScree
   TmuxRun run("gielda", options({kTrueColour}));
   ASSERT_TRUE(run.wait_for_text("Wprowadz nazwe 1 firmy"));
   EXPECT_EQ(run.format("#{alternate_on}"), "1");
+  // The cursor stands behind the prompt, where the reply goes.
+  EXPECT_EQ(run.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 52,2");
   for (const auto& a : kWorkedGame) run.answer(a);
   ASSERT_TRUE(run.wait_for_text("Niestety grajac na gieldzie straciles 156.32 zlotych."));
   expect_screen_matches(run.styled(), reference.rows(1), reference.attributes(1), Colours::Direct);
@@ -221,6 +223,7 @@ TEST(TerminalTmux, FunctionKeyInEveryEncodingSatisfiesBothKeyWaitsOfOrbita) {
     ASSERT_TRUE(run.wait_for_text("Parametry planety"));
     for (const auto& a : answers) run.answer(a);
     ASSERT_TRUE(run.wait_until([&] { return half_blocks_shown(run) > 0; })) << "the picture never showed";
+    EXPECT_EQ(run.format("#{cursor_flag}"), "0") << "no cursor over the picture";
     run.bytes(f1);
     ASSERT_TRUE(run.wait_for_exit()) << ::testing::PrintToString(f1) << " did not end orbita";
     EXPECT_EQ(run.exit_status(), 0);
@@ -492,6 +495,9 @@ RgbImage decode_last_kitty(const std::string& stream) {
 
 TEST(TerminalTmux, SixelAndKittyFramesDecodeToTheSurfaceAndClosegraphBringsTheTextBack) {
   if (!program_exists("procesy")) GTEST_SKIP() << "procesy is not built yet";
+  int status = -1;
+  run_command({"sixel2png", "--version"}, &status);
+  ASSERT_EQ(status, 0) << "sixel2png (libsixel-bin) is not installed";
   const std::vector<std::string> answers = {"3", "6", "50", "40", "30", "20", "10", "5"};
   const RunResult reference = run_program("procesy", joined(answers) + "\n\n");
   const int chart = first_graphics_snapshot(reference);

@@ -136,5 +136,34 @@ TEST(TerminalKeys, DeviceAttributesAnswerIsKeptForTheDeviceNotTyped) {
   EXPECT_EQ(parser.take_device_attributes(), std::nullopt);
 }
 
+TEST(TerminalKeys, HowTheBytesAreSplitIntoReadsChangesNothing) {
+  // Streams of keys, sequences, replies and stray bytes, read whole and in
+  // pieces of every size that arrive close enough together.
+  const std::string pieces[] = {"a", "\r\n", "\x7f", "\xC5\x81", "\x1b[A", "\x1bOP", "\x1b[15;2~", "\x1b[[C",
+                                "\x1b[?1;2c", "\x1b]0;t\x07", "\x1bx", "\x1b[3$", "\xE2\x82", "\xFF", "\x1bP$q\x1b\\"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string stream;
+    for (int i = 0; i < 12; ++i) stream += pieces[next(std::size(pieces))];
+    const std::vector<Key> whole = parse_all(stream);
+    KeyParser parser;
+    std::vector<Key> split;
+    Millis now = 0;
+    for (std::size_t at = 0; at < stream.size();) {
+      const std::size_t size = 1 + next(5);
+      parser.feed(std::string_view(stream).substr(at, size), now);
+      at += size;
+      for (const Key& k : keys_of(parser, now)) split.push_back(k);
+      now += 1;
+    }
+    for (const Key& k : keys_of(parser, now + 1000)) split.push_back(k);
+    EXPECT_EQ(split, whole) << ::testing::PrintToString(stream);
+  }
+}
+
 }  // namespace
 }  // namespace symulacje

@@ -148,7 +148,7 @@ Framebuffer all_colours() {
 
 // The palette colour a decoded colour stands for: the one within 2 in
 // every channel (16 when there is none).
-int nearest_palette_colour(int r, int g, int b) {
+[[maybe_unused]] int nearest_palette_colour(int r, int g, int b) {
   for (int c = 0; c < 16; ++c) {
     const Rgb p = kPalette[static_cast<std::size_t>(c)];
     if (std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2) return c;

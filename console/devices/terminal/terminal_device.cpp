@@ -121,6 +121,8 @@ void TerminalDevice::show_window(bool force) {
 }
 
 void TerminalDevice::show_picture() {
+  // Not yet decided: a suspend while the terminal was being asked.
+  if (!pictures_) return;
   if (!picture_stale_ && graphics_->generation() == picture_generation_) return;
   // A picture over a screen of unknown content starts from a clear one, so
   // nothing shows around or through it.

@@ -24,6 +24,7 @@ namespace {
 using symulacje::testing::Environment;
 using symulacje::testing::run_program;
 using symulacje::testing::RunResult;
+using namespace std::string_literals;
 
 // Far more than any of these runs needs, even the megabyte ones under the sanitizers.
 constexpr int kTimeLimitSeconds = 30;
@@ -62,9 +63,8 @@ const std::vector<Hostile>& hostile_replies() {
       {"1 MB of nines without a line end", std::string(1 << 20, '9'), Seen::Number, -1, false},
       // The line editor takes no control character but Tab: this line is empty.
       {"NUL and control bytes",
-       std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a"
-                   "\x1b\x1c\x1d\x1e\x1f\x7f\n",
-                   32),
+       "\0\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a"
+       "\x1b\x1c\x1d\x1e\x1f\x7f\n"s,
        Seen::Blank},
       // Stray continuation bytes, an overlong '1', a surrogate, a 5-byte form, a cut sequence.
       {"invalid UTF-8", "\xff\xfe\x80\xbf\xc0\xb1\xed\xa0\x80\xf8\x88\x80\x80\x80\xe2\x82\n", Seen::NotANumber},

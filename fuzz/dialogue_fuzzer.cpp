@@ -61,11 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lseek(input, 0, SEEK_SET);
   if (g_shared_counters) std::memset(g_shared_counters, 0, counter_count());
 
+  // The program's own messages (an end of input, say) are shown only when
+  // the run failed.
+  const int messages = memfd_create("messages", 0);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(input, 0);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
+    if (messages >= 0) dup2(messages, 2);
     __sanitizer_set_death_callback(&sanitizer_died);
     std::atexit(&child_finished);
     alarm(kTimeLimitSeconds);
@@ -78,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto own = coverage_counters();
     for (std::size_t i = 0; i < own.size(); ++i)
       if (g_shared_counters[i] > own[i]) own[i] = g_shared_counters[i];
+  }
+  const bool failed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == kSanitizerStatus);
+  if (messages >= 0) {
+    if (failed) {
+      char buffer[4096];
+      lseek(messages, 0, SEEK_SET);
+      for (ssize_t n; (n = read(messages, buffer, sizeof buffer)) > 0;) fwrite(buffer, 1, static_cast<std::size_t>(n), stderr);
+    }
+    close(messages);
   }
   if (WIFSIGNALED(status)) {
     std::fprintf(stderr, "the program died of signal %d%s\n", WTERMSIG(status),

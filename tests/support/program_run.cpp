@@ -123,25 +123,46 @@ RunResult run_program(const std::string& program, std::string_view input, const 
   result.snapshots = fresh_directory() / "snapshots";
   const std::string path = std::string(SYMULACJE_BIN_DIR) + "/" + program;
 
+  // The child's environment is made before fork, which then only execs, so
+  // runs may start from several threads at once.
+  std::vector<std::string> variables;
+  const auto given = [&](std::string_view name) {
+    for (const auto& e : env)
+      if (e.first == name) return true;
+    return false;
+  };
+  const auto overridden = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    return name == "SYMULACJE_DEVICE" || name == "SYMULACJE_SNAPSHOTS" || name == "SYMULACJE_CLOCK" || given(name);
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!overridden(*e)) variables.emplace_back(*e);
+  if (!given("SYMULACJE_DEVICE")) variables.push_back("SYMULACJE_DEVICE=headless");
+  if (!given("SYMULACJE_SNAPSHOTS")) variables.push_back("SYMULACJE_SNAPSHOTS=" + result.snapshots.string());
+  for (const auto& [name, value] : env) variables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+
+  // Close-on-exec, so that a program started meanwhile by another thread
+  // holds none of this run's pipes open.
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (::pipe(in_pipe) || ::pipe(out_pipe) || ::pipe(err_pipe)) throw std::runtime_error("pipe failed");
+  if (::pipe2(in_pipe, O_CLOEXEC) || ::pipe2(out_pipe, O_CLOEXEC) || ::pipe2(err_pipe, O_CLOEXEC))
+    throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
-    ::setenv("SYMULACJE_DEVICE", "headless", 1);
-    ::setenv("SYMULACJE_SNAPSHOTS", result.snapshots.c_str(), 1);
-    ::unsetenv("SYMULACJE_CLOCK");
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
+    ::execve(path.c_str(), argv, envp.data());
+    ::_exit(127);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  ::signal(SIGPIPE, SIG_IGN);
+  static const bool pipe_signal_ignored = (::signal(SIGPIPE, SIG_IGN), true);
+  (void)pipe_signal_ignored;
   ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
 
   std::size_t written = 0;

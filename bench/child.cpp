@@ -7,15 +7,18 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -59,6 +62,16 @@ int pidfd_open(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pi
 }  // namespace
 
 Child::Child(const Launch& launch) : terminal_(launch.terminal) {
+  try {
+    start(launch);
+  } catch (...) {
+    if (error_fd_ >= 0) ::close(error_fd_);
+    throw;
+  }
+  reader_ = std::thread([this] { drain(); });
+}
+
+void Child::start(const Launch& launch) {
   std::vector<std::string> env_strings = environment_for(launch);
   std::vector<char*> envp = pointers(env_strings);
   std::vector<std::string> arg_strings = {launch.path};
@@ -77,7 +90,11 @@ Child::Child(const Launch& launch) : terminal_(launch.terminal) {
     ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     started_ = Clock::now();
     pid_ = ::fork();
-    if (pid_ < 0) fail("fork");
+    if (pid_ < 0) {
+      ::close(master);
+      ::close(slave);
+      fail("fork");
+    }
     if (pid_ == 0) {
       ::setsid();
       ::dup2(slave, 0);
@@ -96,7 +113,12 @@ Child::Child(const Launch& launch) : terminal_(launch.terminal) {
     // posix_spawn starts the child without copying the harness, so the
     // start costs the program and not the harness.
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) fail("pipe2");
+    if (::pipe2(in, O_CLOEXEC) != 0) fail("pipe2");
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      ::close(in[0]);
+      ::close(in[1]);
+      fail("pipe2");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -124,7 +146,6 @@ Child::Child(const Launch& launch) : terminal_(launch.terminal) {
     input_fd_ = in[1];
     output_fd_ = out[0];
   }
-  reader_ = std::thread([this] { drain(); });
 }
 
 Child::~Child() {
@@ -204,6 +225,17 @@ std::optional<std::size_t> Child::wait_for_output(std::string_view needle, std::
   return found;
 }
 
+void Child::wait_for_answer(std::size_t size, std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  std::unique_lock lock(mutex_);
+  if (!grown_.wait_until(lock, deadline, [&] { return output_.size() > size || reader_done_; })) return;
+  for (;;) {
+    const std::size_t seen = output_.size();
+    const bool grew = grown_.wait_for(lock, quiet, [&] { return output_.size() > seen || reader_done_; });
+    if (!grew || reader_done_ || Clock::now() >= deadline) return;
+  }
+}
+
 std::uint64_t Child::cpu_ns() const {
   // The process's CPU clock is exact to the moment it is read (schedstat and
   // /proc/PID/stat move only at scheduler ticks). Threads a device may start
@@ -234,7 +266,7 @@ Exit Child::wait(std::chrono::milliseconds limit) {
   Exit e;
   e.at = Clock::now();
   int status = 0;
-  while (::wait4(pid_, &status, 0, &e.usage) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) e.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
@@ -293,6 +325,103 @@ std::optional<Clock::time_point> wait_until_idle(const Child& child, std::chrono
     if (cpu >= static_cast<std::uint64_t>(at_least.count()) && now - busy_until >= quiet) return busy_until;
     if (now - start >= limit) return std::nullopt;
   }
+}
+
+namespace {
+
+long status_kib(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  return -1;
+}
+
+}  // namespace
+
+PeakMemory peak_memory(const Launch& launch, std::string_view input) {
+  PeakMemory peak;
+  std::vector<std::string> env_strings = environment_for(launch);
+  std::vector<char*> envp = pointers(env_strings);
+  std::vector<std::string> arg_strings = {launch.path};
+  std::vector<char*> argv = pointers(arg_strings);
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) fail("pipe2");
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    fail("pipe2");
+  }
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    for (int fd : {in[0], in[1], out[0], out[1], null}) ::close(fd);
+    fail("fork");
+  }
+  if (pid == 0) {
+    // Stopped at the exec, so that the exit stop is asked for before the
+    // program runs a single instruction of its own.
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(null, 2);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(null);
+  std::thread drain([fd = out[0]] {
+    char buffer[1 << 16];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+  });
+  // However the child behaves, the measurement ends.
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) ::kill(pid, SIGKILL);
+  });
+  bool input_sent = false;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0) {
+      if (errno == EINTR) continue;
+      peak.problem = "waitpid failed";
+      break;
+    }
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (WIFSIGNALED(status)) peak.problem = "killed by signal " + std::to_string(WTERMSIG(status));
+      break;
+    }
+    if (!WIFSTOPPED(status)) continue;
+    int deliver = 0;
+    if (!input_sent) {
+      // The stop at the exec.
+      ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+      std::string_view rest = input;
+      while (!rest.empty()) {
+        const ssize_t n = ::write(in[1], rest.data(), rest.size());
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
+      ::close(in[1]);
+      input_sent = true;
+    } else if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      peak.kib = status_kib(pid, "VmHWM");
+    } else {
+      deliver = WSTOPSIG(status);
+    }
+    ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+  }
+  if (!input_sent) ::close(in[1]);
+  done = true;
+  watchdog.join();
+  drain.join();
+  ::close(out[0]);
+  if (peak.kib < 0 && peak.problem.empty()) peak.problem = "no exit stop seen";
+  return peak;
 }
 
 }  // namespace symulacje::bench

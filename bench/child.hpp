@@ -2,7 +2,6 @@
 // pseudo-terminal, its output drained as it comes, its resources at exit.
 #pragma once
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -33,8 +32,7 @@ struct Launch {
 struct Exit {
   int status = -1;        // exit status, or -1 after a signal
   int signal = 0;
-  Clock::time_point at;   // when waitpid saw it
-  rusage usage{};         // the child's own, from wait4
+  Clock::time_point at;   // when the child was seen to end
 };
 
 class Child {
@@ -58,6 +56,9 @@ class Child {
                                              std::chrono::milliseconds limit);
   // Still running (not exited, whether or not reaped).
   bool running() const;
+  // Waits until the output has grown past `size` and then stayed as it is
+  // for `quiet`: what one typed key brings to the screen.
+  void wait_for_answer(std::size_t size, std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
   // CPU time the child has used so far, nanoseconds.
   std::uint64_t cpu_ns() const;
   // Waits for the end; kills the child when it takes longer than `limit`.
@@ -69,13 +70,13 @@ class Child {
   std::string error_output() const;
 
  private:
+  void start(const Launch& launch);
   void drain();
 
   pid_t pid_ = -1;
   int input_fd_ = -1;
   int output_fd_ = -1;
   int error_fd_ = -1;  // a memory file; read after exit
-  int schedstat_fd_ = -1;
   bool terminal_ = false;
   Clock::time_point started_;
   std::optional<Exit> exit_;
@@ -93,5 +94,16 @@ class Child {
 // stretch counts only after the child has used `at_least` of CPU time.
 std::optional<Clock::time_point> wait_until_idle(const Child& child, std::chrono::nanoseconds at_least,
                                                  std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+
+// The peak resident memory of a whole run, read from the kernel at the
+// moment the child exits (its VmHWM, while its memory is still its own).
+// ru_maxrss cannot tell it: exec keeps the high-water mark of the memory it
+// replaces, so a child reports at least what its parent had at the fork.
+struct PeakMemory {
+  long kib = -1;  // -1 when it could not be read
+  int status = -1;
+  std::string problem;
+};
+PeakMemory peak_memory(const Launch& launch, std::string_view input);
 
 }  // namespace symulacje::bench

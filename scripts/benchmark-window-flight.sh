@@ -60,7 +60,10 @@ window_run() {
     sleep 0.05
   done
   xdotool windowfocus --sync "$id"
-  xdotool type --delay 5 "$(printf '%s\n' $answers)"
+  for answer in $answers; do
+    xdotool type --delay 5 "$answer"
+    xdotool key Return
+  done
   local start
   start=$(now)
   wait_for_flight_end "$dir"
@@ -69,9 +72,14 @@ window_run() {
   wait "$pid" 2>/dev/null || true
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-headless=$(for i in $(seq "$runs"); do headless_run "$i"; done | median)
-window=$(for i in $(seq "$runs"); do window_run "$i"; done | median)
+median() { sort -n "$1" | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# Taken in turns, so that a change in the machine's load weighs on both alike.
+for i in $(seq "$runs"); do
+  headless_run "$i" >>"$work/headless"
+  window_run "$i" >>"$work/window"
+done
+headless=$(median "$work/headless")
+window=$(median "$work/window")
 echo "flight with time step $step, median of $runs runs:"
 echo "  headless: $headless s"
 echo "  window:   $window s"

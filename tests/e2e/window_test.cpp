@@ -1,8 +1,13 @@
 // The window device on a real X server (Xvfb): what the windows show,
 // captured with ImageMagick, keys typed with xdotool, a closed window.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -222,16 +227,65 @@ TEST(WindowGraphics, HarmonogramChartAndItsGreenTitleBox) {
 
 TEST(WindowKeys, DigitsEnterFunctionAndCursorKeysAndPolishLetters) {
   XServer x;
+  x.add_keys({"aogonek", "zabovedot"});
   BackgroundProgram probe("window_probe", x, {{"WINDOW_PROBE", "keys"}});
   const auto id = x.find_window("window_probe");
   ASSERT_TRUE(id) << "no window";
   ASSERT_TRUE(probe.wait_for_snapshot(1));
-  x.press(*id, {"1", "2", "Return", "F1", "F10", "Up", "Delete", "KP_Enter", "BackSpace", "Tab", "ctrl+a"});
-  x.type(*id, "a\xC4\x85\xC5\xBC");  // "ąż"
-  x.press(*id, {"Escape"});
+  x.press(*id, {"1", "2", "Return", "F1", "F10", "Up", "Delete", "KP_Enter", "BackSpace", "Tab", "ctrl+a", "a",
+                "aogonek", "zabovedot", "Escape"});
   ASSERT_EQ(probe.wait(), 0);
   const RunResult r = probe.result();
   EXPECT_EQ(trimmed(r.rows(r.last())[0]), "klawisze: 49 50 13 0 59 0 68 0 72 0 83 13 8 9 1 97 165 190 27");
+}
+
+// Started from a terminal, a window run also takes the terminal's keys,
+// raw, and gives the terminal its modes back at the end.
+TEST(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
+  XServer x;
+  int terminal = -1;
+  const std::filesystem::path snapshots =
+      std::filesystem::temp_directory_path() / ("symulacje-window-pty-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(snapshots);
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    ::setenv("SYMULACJE_DEVICE", "window", 1);
+    ::setenv("SYMULACJE_SNAPSHOTS", snapshots.c_str(), 1);
+    ::setenv("WINDOW_PROBE", "keys", 1);
+    const std::string program = std::string(SYMULACJE_BIN_DIR) + "/window_probe";
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  termios before{};
+  ASSERT_EQ(::tcgetattr(terminal, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  const auto id = x.find_window("window_probe");
+  ASSERT_TRUE(id) << "no window";
+  // Raw as soon as the run has started.
+  EXPECT_TRUE(eventually([&] {
+    termios now{};
+    return ::tcgetattr(terminal, &now) == 0 && !(now.c_lflag & (ICANON | ECHO));
+  }));
+  // A digit, Backspace (DEL), a Polish letter and Enter from the terminal,
+  // then Escape from the window.
+  const std::string typed = "7\x7f\xC5\xBC\r";
+  ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(snapshots / "005.txt"); }));
+  x.press(*id, {"Escape"});
+  int status = -1;
+  EXPECT_TRUE(eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(terminal, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(terminal);
+  RunResult r;
+  r.snapshots = snapshots;
+  EXPECT_EQ(trimmed(r.rows(r.last())[0]), "klawisze: 55 8 190 13 27");
+  std::filesystem::remove_all(snapshots);
 }
 
 TEST(WindowText, GieldaVerdictInBrownThenClosingTheWindowEndsTheRun) {
@@ -288,8 +342,10 @@ TEST(WindowText, BlinkingCellsAndTheCursorBlink) {
   EXPECT_TRUE(blink_shown && blink_hidden) << "the blinking text does not blink";
   EXPECT_TRUE(cursor_shown && cursor_hidden) << "the cursor does not blink";
 
-  x.close(*id);
+  // Ctrl-C in the window ends the run as it does in a terminal.
+  x.press(*id, {"ctrl+c"});
   EXPECT_EQ(probe.wait(), 130);
+  EXPECT_EQ(probe.result().snapshot_count(), 2);
 }
 
 // The window a terminal run shows its graphics in, driven from this process.
@@ -314,13 +370,15 @@ TEST(GraphicsWindow, ShowsTheSurfaceTakesKeysAndTellsWhenClosed) {
     return (why = difference(x.capture(*id), picture, {1, 0, 0})).empty();
   })) << why;
 
-  x.press(*id, {"5", "F1", "Return", "Escape"});
+  // Ctrl-C too is a key here, the byte 3 a raw terminal gives: the
+  // terminal device ends the run on it.
+  x.press(*id, {"5", "F1", "Return", "Escape", "ctrl+c"});
   std::vector<symulacje::Key> keys;
   eventually([&] {
     while (auto key = window->poll_key()) keys.push_back(*key);
-    return keys.size() >= 4;
+    return keys.size() >= 5;
   });
-  const std::vector<symulacje::Key> expected = {{'5', false}, {59, true}, {13, false}, {27, false}};
+  const std::vector<symulacje::Key> expected = {{'5', false}, {59, true}, {13, false}, {27, false}, {3, false}};
   EXPECT_EQ(keys, expected);
 
   EXPECT_FALSE(window->closed());

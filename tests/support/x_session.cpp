@@ -1,6 +1,6 @@
 #include "x_session.hpp"
 
-#include <X11/Xlib.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +17,9 @@
 #include <thread>
 
 #include "palette.hpp"
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <X11/Xlib.h>
 
 #ifndef SYMULACJE_BIN_DIR
 #error "SYMULACJE_BIN_DIR must name the directory of the built programs"
@@ -222,11 +225,6 @@ void XServer::press(const std::string& window, const std::vector<std::string>& k
   run(command);
 }
 
-void XServer::type(const std::string& window, const std::string& text) const {
-  run({"xdotool", "windowfocus", "--sync", window}, std::chrono::seconds(5));
-  run({"xdotool", "type", "--delay", "30", text});
-}
-
 void XServer::close(const std::string& window) const {
   Display* x = XOpenDisplay(display_.c_str());
   if (x == nullptr) throw std::runtime_error("cannot open display " + display_);
@@ -240,6 +238,26 @@ void XServer::close(const std::string& window) const {
   XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
   XFlush(x);
   XCloseDisplay(x);
+}
+
+void XServer::add_keys(const std::vector<std::string>& keysyms) const {
+  Display* x = XOpenDisplay(display_.c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open display " + display_);
+  int first = 0, last = 0, per_code = 0;
+  XDisplayKeycodes(x, &first, &last);
+  KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(first), last - first + 1, &per_code);
+  std::size_t next = 0;
+  for (int code = last; code >= first && next < keysyms.size(); --code) {
+    bool unused = true;
+    for (int i = 0; i < per_code; ++i) unused &= map[(code - first) * per_code + i] == NoSymbol;
+    if (!unused) continue;
+    KeySym sym = XStringToKeysym(keysyms[next++].c_str());
+    XChangeKeyboardMapping(x, code, 1, &sym, 1);
+  }
+  XFree(map);
+  XSync(x, False);
+  XCloseDisplay(x);
+  if (next < keysyms.size()) throw std::runtime_error("no free keycodes for the keys");
 }
 
 std::string XServer::property(const std::string& window, const std::string& name) const {
@@ -271,6 +289,8 @@ BackgroundProgram::BackgroundProgram(const std::string& program, const XServer& 
 
 BackgroundProgram::~BackgroundProgram() {
   if (!status_) kill_and_reap(pid_);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
 }
 
 std::optional<int> BackgroundProgram::wait(std::chrono::seconds limit) {
@@ -311,6 +331,9 @@ RunResult BackgroundProgram::result() const {
   r.snapshots = directory_ / "snapshots";
   r.out = read_all(directory_ / "out");
   r.err = read_all(directory_ / "err");
+  // Under the sanitizer build a report fails the test whatever it expects.
+  for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+    if (r.err.find(marker) != std::string::npos) ADD_FAILURE() << "a sanitizer error:\n" << r.err;
   return r;
 }
 

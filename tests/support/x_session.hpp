@@ -53,8 +53,11 @@ class XServer {
   bool resize(const std::string& window, int width, int height) const;
   // Focuses the window and presses the keys (xdotool key names: "1", "Return", "F1").
   void press(const std::string& window, const std::vector<std::string>& keys) const;
-  // Focuses the window and types the text (UTF-8).
-  void type(const std::string& window, const std::string& text) const;
+  // Puts keys with these keysyms (X names: "aogonek") on the keyboard, on
+  // keycodes that have none. xdotool would map them on the fly for each key,
+  // which a busy program may read too late; a program started afterwards
+  // knows them from the start.
+  void add_keys(const std::vector<std::string>& keysyms) const;
   // Asks the window to close, as a window manager's close button does.
   void close(const std::string& window) const;
   // A property of the window as xprop prints it.

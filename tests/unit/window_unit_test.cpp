@@ -201,6 +201,9 @@ TEST(Font8x16, BoxDrawingReachesTheCellEdgesAndBlocksFillTheirPart) {
   EXPECT_TRUE(right_edge && left_edge);
   EXPECT_NE(glyph8x16(0xC9)[15], 0);
   EXPECT_NE(glyph8x16(0xBC)[0], 0);
+  // Double lines are not single ones: ═ ─, ║ │, ╔ ┌, ╬ ┼.
+  for (const auto& [twice, once] : {std::pair<std::uint8_t, std::uint8_t>{0xCD, 0xC4}, {0xBA, 0xB3}, {0xC9, 0xDA}, {0xCE, 0xC5}})
+    EXPECT_GT(ink(glyph8x16(twice)), ink(glyph8x16(once))) << int{twice};
   for (int y = 0; y < 16; ++y) {
     EXPECT_EQ(glyph8x16(0xDB)[static_cast<std::size_t>(y)], 0xFF);                    // █
     EXPECT_EQ(glyph8x16(0xDF)[static_cast<std::size_t>(y)], y < 8 ? 0xFF : 0x00);     // ▀

@@ -70,6 +70,10 @@ void TerminalDevice::remember(const Display& display) {
 
 void TerminalDevice::present(const Display& display) {
   remember(display);
+  // Keys typed ahead (a pasted or scripted dialogue) are read at once: a
+  // frame drawn now would be replaced before anyone saw it, and a picture
+  // frame costs a whole sixel image. The key wait that finds no key draws.
+  if (key_ready() && !keys_.empty()) return;
   show(true);
   next_frame_ = Clock::now() + kFrameInterval;
 }

@@ -3,11 +3,17 @@
 //   generate_font8x16 OUTPUT.cpp FONT.psf.gz [MORE.psf.gz ...]
 //
 // Each code page 852 byte takes the glyph of the character it shows from
-// the first font that has one; a byte no font draws takes the layer's own
-// 8x8 glyph doubled in height, so every byte shows something.
+// the first font that draws that character with a glyph of its own. Small
+// fonts stand in for characters they lack with a glyph of another (the
+// double box lines drawn as single ones), so a glyph shared with another
+// character code page 852 shows comes only when no font has better. A byte
+// no font draws takes the layer's own 8x8 glyph doubled in height, so every
+// byte shows something.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,6 +66,25 @@ int main(int argc, char** argv) {
     names += (names.empty() ? "" : ", ") + path.substr(path.find_last_of('/') + 1);
   }
 
+  // How many of the characters code page 852 shows each glyph of each font stands for.
+  std::vector<char32_t> shown_characters;
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t c = cp852_glyph(static_cast<std::uint8_t>(byte));
+    if (std::find(shown_characters.begin(), shown_characters.end(), c) == shown_characters.end())
+      shown_characters.push_back(c);
+  }
+  std::vector<std::map<std::size_t, int>> uses(fonts.size());
+  for (std::size_t f = 0; f < fonts.size(); ++f)
+    for (char32_t c : shown_characters)
+      if (const auto it = fonts[f].glyph_of.find(c); it != fonts[f].glyph_of.end()) ++uses[f][it->second];
+  const auto glyph_for = [&](char32_t c) -> const std::vector<std::uint8_t>* {
+    for (bool own : {true, false})
+      for (std::size_t f = 0; f < fonts.size(); ++f)
+        if (const auto it = fonts[f].glyph_of.find(c); it != fonts[f].glyph_of.end())
+          if (!own || uses[f][it->second] == 1) return &fonts[f].glyphs[it->second];
+    return nullptr;
+  };
+
   std::string out = "// Generated at build time from " + names + "; do not edit.\n";
   out += "#include \"font8x16.hpp\"\n\nnamespace symulacje {\nnamespace {\n\n";
   out += "constexpr std::array<Glyph8x16, 256> kGlyphs = {{\n";
@@ -67,9 +92,7 @@ int main(int argc, char** argv) {
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t shown = cp852_glyph(static_cast<std::uint8_t>(byte));
     Glyph8x16 rows{};
-    const std::vector<std::uint8_t>* found = nullptr;
-    for (const auto& font : fonts)
-      if ((found = font.find(shown)) != nullptr) break;
+    const std::vector<std::uint8_t>* found = glyph_for(shown);
     if (found != nullptr) {
       for (std::size_t y = 0; y < 16; ++y) rows[y] = (*found)[y];
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "palette.hpp"
@@ -35,11 +36,26 @@ int starting_scale() {
 }  // namespace
 
 SdlCanvas::SdlCanvas(const std::string& title) {
+  // Nothing to connect to: SDL would try every driver in turn, and the
+  // Wayland library complains on standard error before SDL gives up.
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+    throw NoDisplay("no X11 or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   // The program's own signal handling stays in charge of Ctrl-C and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A window among others: no request to suspend the desktop's compositor.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A 640x480 picture in 16 colours needs no graphics card: drawn in memory
+  // and handed to the display, the window opens in a few milliseconds
+  // instead of the tens an OpenGL start costs, and a frame costs less than
+  // through a software OpenGL. SDL_RENDER_DRIVER in the environment still
+  // chooses otherwise.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(std::string("no display: ") + SDL_GetError());
   // Without a display SDL may settle for a driver that draws nowhere.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -70,7 +86,9 @@ SdlCanvas::~SdlCanvas() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
-  quit_video();
+  // SDL's video stays up until the process ends: quitting it would unload
+  // the X libraries SDL opened, which keep memory of their own for the
+  // process's life, only for the next window to load them again.
 }
 
 void SdlCanvas::show(const std::uint8_t* colours, int width, int height) {

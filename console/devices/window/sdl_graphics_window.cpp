@@ -1,5 +1,4 @@
 // The graphics surface in a window of its own, beside a terminal run.
-#include <csignal>
 #include <deque>
 #include <memory>
 
@@ -18,20 +17,14 @@ class SdlGraphicsWindow final : public GraphicsWindow {
     canvas_.show(fb.data(), Framebuffer::kWidth, Framebuffer::kHeight);
   }
 
+  // Ctrl-C comes as the byte 3 a raw terminal gives for it, so the terminal
+  // device ends the run the same way for both.
   std::optional<Key> poll_key() override {
     canvas_.pump(keys_);
-    while (!keys_.empty()) {
-      const WindowKey key = keys_.front();
-      keys_.pop_front();
-      // Ctrl-C in the window stops the program as it does in the terminal,
-      // through the terminal's own handling of the interrupt.
-      if (key.interrupt) {
-        std::raise(SIGINT);
-        continue;
-      }
-      return key.key;
-    }
-    return std::nullopt;
+    if (keys_.empty()) return std::nullopt;
+    const WindowKey key = keys_.front();
+    keys_.pop_front();
+    return key.key;
   }
 
   bool closed() const override {

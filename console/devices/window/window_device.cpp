@@ -24,11 +24,11 @@ using std::chrono::milliseconds;
 // twice as fast.
 constexpr milliseconds kBlinkPhase{500};
 constexpr milliseconds kCursorPhase{250};
-// During a long drawing: about 60 frames a second, but never more than a
-// tenth of the time spent showing them, so the drawing keeps its speed on
+// During a long drawing: about 60 frames a second, but no more than an
+// eighth of the time spent showing them, so the drawing keeps its speed on
 // a slow display.
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
-constexpr int kShowingShare = 10;
+constexpr int kShowingShare = 8;
 // How long a key wait sleeps on the window alone before looking at the
 // terminal again.
 constexpr int kTerminalPollMs = 10;

@@ -1,0 +1,261 @@
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "bare_flight.hpp"
+#include "rows.hpp"
+#include "xvfb.hpp"
+
+namespace symulacje::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The flight: a slow straight fall from the right edge of the screen onto
+// a heavy planet in the middle, with a step small enough for some
+// seventeen million passes. The step, 3 * 2^-19, is exact in single
+// precision, so the program's reading of the reply and the bare loop's
+// constant are the same number.
+constexpr FlightSetup kFlight{320, 240, 1000000, 620, 240, 0, 1, 0, 0.0000057220458984375f};
+const char* const kFlightReplies[] = {"320", "240", "1000000", "620", "240", "0", "1", "0", "0.0000057220458984375"};
+constexpr std::int64_t kPassLimit = 2'000'000'000;
+
+std::string dialogue(const char* const* replies, std::size_t count, const std::string& enter) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) s += std::string(replies[i]) + enter;
+  return s;
+}
+
+FlightEnd g_bare_end;
+
+void bare_flight_benchmark(benchmark::State& state) {
+  std::int64_t passes = 0;
+  for (auto _ : state) {
+    g_bare_end = bare_flight(kFlight, kPassLimit);
+    benchmark::DoNotOptimize(g_bare_end);
+    passes += g_bare_end.passes;
+  }
+  state.SetItemsProcessed(passes);
+}
+
+// Keeps what Google Benchmark measured instead of printing it.
+class KeepRuns : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override { runs_.insert(runs_.end(), runs.begin(), runs.end()); }
+  std::vector<Run> take() { return std::exchange(runs_, {}); }
+
+ private:
+  std::vector<Run> runs_;
+};
+
+// Seconds for one whole bare flight.
+double time_bare_flight() {
+  KeepRuns keep;
+  benchmark::RunSpecifiedBenchmarks(&keep, "^bare_flight");
+  const auto runs = keep.take();
+  if (runs.empty() || runs.front().error_occurred) return 0;
+  return runs.front().real_accumulated_time / static_cast<double>(runs.front().iterations);
+}
+
+struct FlightDevice {
+  std::string label;
+  bool terminal = false;  // in a pseudo-terminal (keys through it)
+  Environment env;
+  double goal = 0.8;
+  std::string unavailable;  // why it cannot run here; empty when it can
+  // A line on the program's standard error that says the device was not there.
+  std::vector<std::string> missing_messages;
+};
+
+struct FlightRun {
+  double seconds = 0;
+  double startup = 0;  // until the program took the terminal's keys raw; 0 without a terminal
+  std::string problem;      // the run went wrong
+  std::string unavailable;  // the program said the device is not there
+};
+
+FlightRun fly(const Options& o, const FlightDevice& d, double bare_seconds, const Environment& extra = {}) {
+  FlightRun run;
+  Child child(Launch{o.bin + "/orbita", with(with(base_environment(), d.env), extra), d.terminal});
+  if (d.terminal) {
+    if (!child.wait_for_raw_mode(10s)) {
+      run.problem = "the program never took the terminal's keys raw";
+      if (const auto m = missing_device(child.error_output(), d.missing_messages)) run.unavailable = *m;
+      return run;
+    }
+    run.startup = seconds(Clock::now() - child.started());
+  }
+  child.write(dialogue(kFlightReplies, std::size(kFlightReplies), d.terminal ? "\r" : "\n"));
+  // The input stays open: at its end the flight would stop at its first
+  // look at the keyboard. No program does these passes in less than half
+  // the bare loop's time.
+  const auto end = wait_until_idle(child, std::chrono::nanoseconds(static_cast<std::int64_t>(bare_seconds * 0.5e9)),
+                                   300ms, 300s);
+  const bool waiting = end && child.running();
+  child.write("ab");
+  const Exit e = child.wait(20s);
+  const std::string err = child.error_output();
+  if (const auto m = missing_device(err, d.missing_messages)) {
+    run.unavailable = *m;
+    return run;
+  }
+  if (!waiting) {
+    run.problem = !end ? "the flight never reached its key wait" : "the program ended before its key wait";
+  } else if (e.status != 0) {
+    run.problem = "exit status " + std::to_string(e.status) + (e.signal ? ", signal " + std::to_string(e.signal) : "") +
+                  (err.empty() ? "" : ": " + one_line(err));
+  } else {
+    run.seconds = seconds(*end - child.started());
+  }
+  return run;
+}
+
+// The leftmost trajectory pixel of the fall, on row 240 of the picture at
+// the first key wait: where the flight really ended.
+std::optional<int> leftmost_trajectory_pixel(const fs::path& dir) {
+  std::vector<fs::path> pictures;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".png") pictures.push_back(entry.path());
+  std::sort(pictures.begin(), pictures.end());
+  if (pictures.empty()) return std::nullopt;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, pictures.front().c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
+  const int row = static_cast<int>(kFlight.ys);
+  for (int x = 0; x < static_cast<int>(image.width); ++x) {
+    const png_byte* p = &pixels[(static_cast<std::size_t>(row) * image.width + static_cast<std::size_t>(x)) * 3];
+    if (p[0] == 85 && p[1] == 85 && p[2] == 85) return x;  // dark grey, colour 8
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Row> flight_rows(const Options& o) {
+  std::vector<Row> rows;
+  const std::string orbita = o.bin + "/orbita";
+  std::vector<FlightDevice> devices;
+  devices.push_back({"headless", false, {{"SYMULACJE_DEVICE", "headless"}}, 0.9, "", {}});
+  const std::vector<std::string> no_terminal = {"this build has no terminal device"};
+  const std::string terminal_missing = BENCH_HAVE_TERMINAL ? "" : "no terminal device in this build";
+  devices.push_back({"terminal, half blocks, pty",
+                     true,
+                     {{"SYMULACJE_DEVICE", "terminal"}, {"SYMULACJE_PICTURES", "blocks"}},
+                     0.8,
+                     terminal_missing,
+                     no_terminal});
+  devices.push_back({"terminal, sixel, pty",
+                     true,
+                     {{"SYMULACJE_DEVICE", "terminal"}, {"SYMULACJE_PICTURES", "sixel"}},
+                     0.8,
+                     terminal_missing,
+                     {"this build has no terminal device", "this build has no sixel pictures"}});
+  std::unique_ptr<Xvfb> xvfb;
+  std::string window_missing = BENCH_HAVE_WINDOW ? "" : "no window device in this build";
+  if (window_missing.empty()) {
+    std::string why;
+    xvfb = Xvfb::start(why);
+    if (!xvfb) window_missing = why;
+  }
+  devices.push_back({"window, Xvfb",
+                     true,
+                     {{"SYMULACJE_DEVICE", "window"}, {"DISPLAY", xvfb ? xvfb->display() : ""}},
+                     0.8,
+                     window_missing,
+                     {"this build has no window device", "SYMULACJE_DEVICE=window:"}});
+
+  auto name = [](const FlightDevice& d) { return "1. flight, " + d.label; };
+  auto goal = [](const FlightDevice& d) { return "≥ " + fixed(d.goal, 1); };
+  if (!fs::exists(orbita)) {
+    for (const auto& d : devices) rows.push_back(unavailable(name(d), goal(d), "orbita not built"));
+    return rows;
+  }
+
+  progress("the bare flight: counting its passes");
+  const FlightEnd end = bare_flight(kFlight, kPassLimit);
+  progress("the flight makes " + std::to_string(end.passes) + " passes");
+  const double bare_first = time_bare_flight();
+
+  // Once, untimed: the program's flight ends where the bare loop's does, so
+  // both make the same passes.
+  {
+    progress("checking that orbita's flight ends where the bare loop's does");
+    char pattern[] = "/tmp/symulacje-bench-XXXXXX";
+    const fs::path dir = ::mkdtemp(pattern);
+    const FlightRun check = fly(o, devices[0], bare_first, {{"SYMULACJE_SNAPSHOTS", dir.string()}});
+    const auto left = leftmost_trajectory_pixel(dir);
+    fs::remove_all(dir);
+    const int expected = static_cast<int>(end.last_xs);
+    if (!check.problem.empty() || left != expected) {
+      const std::string why = !check.problem.empty() ? check.problem
+                              : left ? "the program's fall ends at x " + std::to_string(*left) + ", the bare loop's at " +
+                                           std::to_string(expected)
+                                     : "no picture of the fall";
+      for (const auto& d : devices) rows.push_back({name(d), "failed (" + why + ")", goal(d), "", ""});
+      return rows;
+    }
+  }
+
+  std::vector<std::vector<double>> ratios(devices.size()), rates(devices.size()), startups(devices.size());
+  std::vector<double> bare_rates;
+  std::vector<std::string> problems(devices.size());
+  for (std::size_t i = 0; i < devices.size(); ++i) problems[i] = devices[i].unavailable;
+  std::vector<bool> device_missing(devices.size());
+  for (std::size_t i = 0; i < devices.size(); ++i) device_missing[i] = !devices[i].unavailable.empty();
+
+  for (int round = 1; round <= o.rounds; ++round) {
+    progress("flight round " + std::to_string(round) + "/" + std::to_string(o.rounds) + ": bare loop");
+    const double bare = time_bare_flight();
+    bare_rates.push_back(static_cast<double>(end.passes) / bare);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      if (!problems[i].empty()) continue;
+      progress("flight round " + std::to_string(round) + ": " + devices[i].label);
+      const FlightRun run = fly(o, devices[i], bare);
+      if (!run.unavailable.empty()) {
+        problems[i] = run.unavailable;
+        device_missing[i] = true;
+      } else if (!run.problem.empty()) {
+        problems[i] = run.problem;
+      } else {
+        ratios[i].push_back(bare / run.seconds);
+        rates[i].push_back(static_cast<double>(end.passes) / run.seconds);
+        startups[i].push_back(run.startup);
+      }
+    }
+  }
+
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    const FlightDevice& d = devices[i];
+    if (!problems[i].empty()) {
+      rows.push_back(device_missing[i] ? unavailable(name(d), goal(d), problems[i])
+                                       : Row{name(d), "failed (" + problems[i] + ")", goal(d), "", ""});
+      continue;
+    }
+    const double ratio = median(ratios[i]);
+    const auto [low, high] = std::minmax_element(ratios[i].begin(), ratios[i].end());
+    rows.push_back({name(d), fixed(ratio, 2), goal(d), ratio >= d.goal ? "met" : "MISSED",
+                    fixed(median(rates[i]) / 1e6, 1) + " M passes/s vs bare " + fixed(median(bare_rates) / 1e6, 1) +
+                        " M/s; rounds " + fixed(*low, 2) + ".." + fixed(*high, 2) +
+                        (d.terminal ? "; " + fixed(median(startups[i]) * 1e3, 0) + " ms to raw keys" : "")});
+  }
+  return rows;
+}
+
+// Google Benchmark times the bare loop; it runs once per round.
+void register_bare_flight() {
+  benchmark::RegisterBenchmark("bare_flight", bare_flight_benchmark)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace symulacje::bench

@@ -1,0 +1,30 @@
+// The rows of the table, each part measured side by side with its yardstick.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "common.hpp"
+
+namespace symulacje::bench {
+
+// 1. orbita's flight against the bare loop, headless and on each live device.
+// The bare loop is a Google Benchmark, registered once before any row runs.
+void register_bare_flight();
+std::vector<Row> flight_rows(const Options& o);
+
+// 2. and 4. The worked examples' wall time against a trivial program, and
+// their peak memory.
+struct WholeRunResults {
+  std::vector<Row> times;
+  std::vector<Row> memory;
+  std::optional<std::size_t> gielda_transcript;  // bytes of gielda's headless output
+};
+WholeRunResults whole_run_rows(const Options& o);
+
+// 3. What the terminal device writes: a gielda game against its text, and
+// one sixel frame of the chart.
+std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> gielda_transcript);
+
+}  // namespace symulacje::bench

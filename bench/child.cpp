@@ -211,20 +211,6 @@ bool Child::wait_for_raw_mode(std::chrono::milliseconds limit) {
   return false;
 }
 
-std::optional<std::size_t> Child::wait_for_output(std::string_view needle, std::size_t from,
-                                                  std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  std::optional<std::size_t> found;
-  grown_.wait_for(lock, limit, [&] {
-    if (from < output_.size()) {
-      const auto at = output_.find(needle, from);
-      if (at != std::string::npos) found = at;
-    }
-    return found.has_value() || reader_done_;
-  });
-  return found;
-}
-
 void Child::wait_for_answer(std::size_t size, std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   std::unique_lock lock(mutex_);

@@ -51,9 +51,6 @@ class Child {
   // A terminal program reads keys only once it has switched echo off; keys
   // typed before that would be echoed by the terminal itself.
   bool wait_for_raw_mode(std::chrono::milliseconds limit);
-  // Waits until the output holds `needle` at or after `from`; its position.
-  std::optional<std::size_t> wait_for_output(std::string_view needle, std::size_t from,
-                                             std::chrono::milliseconds limit);
   // Still running (not exited, whether or not reaped).
   bool running() const;
   // Waits until the output has grown past `size` and then stayed as it is

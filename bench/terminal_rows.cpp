@@ -18,11 +18,11 @@ const std::vector<std::string> kNoTerminal = {"this build has no terminal device
 
 // A run in a pseudo-terminal: keys typed once the program reads them raw,
 // one at a time as a person types (each after the screen has answered the
-// one before) or all at once, then `more` keys once `wait_for` has shown
-// up after them.
+// one before) or all at once, then `more` keys once the program has shown
+// what they led to and sits waiting.
 TerminalRun run_in_terminal(const Options& o, const std::string& program, const std::string& keys, bool one_by_one,
                             const Environment& env, const std::vector<std::string>& missing_messages,
-                            const std::vector<std::string>& wait_for = {}, const std::string& more = "") {
+                            const std::string& more = "") {
   TerminalRun run;
   Child child(Launch{o.bin + "/" + program,
                      with(with(base_environment(), {{"SYMULACJE_DEVICE", "terminal"}}), env), true});
@@ -39,17 +39,12 @@ TerminalRun run_in_terminal(const Options& o, const std::string& program, const 
     } else {
       child.write(keys);
     }
-    std::size_t at = 0;
-    bool seen = true;
-    for (const auto& needle : wait_for) {
-      const auto found = child.wait_for_output(needle, at, 20s);
-      if (!found) {
-        seen = false;
-        break;
-      }
-      at = *found + needle.size();
+    if (!more.empty()) {
+      // A key typed while the program still works would be typed ahead,
+      // and a device need not show what a waiting key replaces at once.
+      wait_until_idle(child, 0ns, 300ms, 20s);
+      child.write(more);
     }
-    if (seen) child.write(more);
   }
   const Exit e = child.wait(raw ? 20s : 1s);
   const std::string err = child.error_output();
@@ -108,7 +103,7 @@ std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> giel
     const std::string dcs = "\x1bP", st = "\x1b\\";
     const TerminalRun run =
         run_in_terminal(o, "harmonogram", typed("2\n4\n30\n50\n40\n50\n"), false, {{"SYMULACJE_PICTURES", "sixel"}},
-                        {"this build has no terminal device", "this build has no sixel pictures"}, {dcs, st}, " ");
+                        {"this build has no terminal device", "this build has no sixel pictures"}, " ");
     // Every sixel image in the output, introducer to string terminator.
     std::vector<std::size_t> frames;
     for (std::size_t at = run.output.find(dcs); at != std::string::npos; at = run.output.find(dcs, at + 1)) {

@@ -11,16 +11,16 @@ using dos::FormatArg;
 
 // One conversion run through the C library, which is exact for reals.
 template <class T>
-void append_conversion(std::string& out, const std::string& spec, T value) {
+void append_conversion(std::string& out, const std::string& directive, T value) {
   char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+  const int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
   if (n < 0) return;
   if (static_cast<std::size_t>(n) < sizeof buffer) {
     out.append(buffer, static_cast<std::size_t>(n));
     return;
   }
   std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), directive.c_str(), value);
   out.append(big.data(), static_cast<std::size_t>(n));
 }
 
@@ -52,8 +52,8 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
       out += '%';
       continue;
     }
-    std::string spec = "%";
-    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) spec += *p++;
+    std::string directive = "%";
+    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) directive += *p++;
     // Widths and precisions are capped so that no conversion grows unbounded.
     const auto number = [&](int cap) {
       if (*p == '*') {
@@ -61,16 +61,16 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
         long long v = as_integer(take());
         if (v > cap) v = cap;
         if (v < -cap) v = -cap;
-        spec += std::to_string(v);
+        directive += std::to_string(v);
         return;
       }
       int v = 0;
       while (*p >= '0' && *p <= '9') v = std::min(v * 10 + (*p++ - '0'), cap);
-      if (v > 0 || spec.back() == '.') spec += std::to_string(v);
+      if (v > 0 || directive.back() == '.') directive += std::to_string(v);
     };
     number(256);
     if (*p == '.') {
-      spec += *p++;
+      directive += *p++;
       number(256);
     }
     enum class Size { Short, Normal, Long, LongDouble } size = Size::Normal;
@@ -91,7 +91,7 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
         const long long v = as_integer(take());
         const long value = size == Size::Long ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v))
                                               : static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
-        append_conversion(out, spec + "ld", value);
+        append_conversion(out, directive + "ld", value);
         break;
       }
       case 'u':
@@ -100,15 +100,15 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
       case 'o': {
         const long long v = as_integer(take());
         const unsigned long value = size == Size::Long ? static_cast<std::uint32_t>(v) : static_cast<std::uint16_t>(v);
-        append_conversion(out, spec + "l" + conversion, value);
+        append_conversion(out, directive + "l" + conversion, value);
         break;
       }
       case 'c':
-        append_conversion(out, spec + "c", static_cast<int>(static_cast<unsigned char>(as_integer(take()))));
+        append_conversion(out, directive + "c", static_cast<int>(static_cast<unsigned char>(as_integer(take()))));
         break;
       case 's': {
         const FormatArg a = take();
-        append_conversion(out, spec + "s", a.kind == FormatArg::Kind::Text && a.text != nullptr ? a.text : "(null)");
+        append_conversion(out, directive + "s", a.kind == FormatArg::Kind::Text && a.text != nullptr ? a.text : "(null)");
         break;
       }
       case 'f':
@@ -116,7 +116,7 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
       case 'E':
       case 'g':
       case 'G':
-        append_conversion(out, spec + conversion, as_real(take()));
+        append_conversion(out, directive + conversion, as_real(take()));
         break;
       default:
         // Not a conversion: written as it stands.
@@ -129,19 +129,19 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
 }
 
 std::string format_real(double v, long flags, int precision) {
-  std::string spec = "%";
-  if (flags & dos::ios::showpos) spec += '+';
-  if (flags & dos::ios::showpoint) spec += '#';
-  spec += '.' + std::to_string(precision < 0 ? 6 : std::min(precision, 256));
+  std::string directive = "%";
+  if (flags & dos::ios::showpos) directive += '+';
+  if (flags & dos::ios::showpoint) directive += '#';
+  directive += '.' + std::to_string(precision < 0 ? 6 : std::min(precision, 256));
   const bool upper = (flags & dos::ios::uppercase) != 0;
   if (flags & dos::ios::fixed)
-    spec += 'f';
+    directive += 'f';
   else if (flags & dos::ios::scientific)
-    spec += upper ? 'E' : 'e';
+    directive += upper ? 'E' : 'e';
   else
-    spec += upper ? 'G' : 'g';
+    directive += upper ? 'G' : 'g';
   std::string out;
-  append_conversion(out, spec, v);
+  append_conversion(out, directive, v);
   return out;
 }
 

@@ -252,8 +252,8 @@ StyledScreen TmuxRun::styled() {
   return parse_styled_capture(capture, columns_);
 }
 
-std::string TmuxRun::format(const std::string& spec) {
-  const auto lines = tmux({"display-message", "-p", "-t", "main", spec});
+std::string TmuxRun::format(const std::string& format_text) {
+  const auto lines = tmux({"display-message", "-p", "-t", "main", format_text});
   return lines.empty() ? std::string() : lines.front();
 }
 

@@ -105,7 +105,7 @@ StyledScreen parse_styled_capture(const std::string& capture, int columns) {
   for (std::size_t i = 0; i < capture.size();) {
     const char c = capture[i];
     if (c == '\n') {
-      row.resize(static_cast<std::size_t>(columns));
+      row.resize(static_cast<std::size_t>(columns), StyledCell{.cleared = true});
       screen.push_back(row);
       row.clear();
       ++i;
@@ -150,7 +150,7 @@ StyledScreen parse_styled_capture(const std::string& capture, int columns) {
     i += length;
   }
   if (!row.empty()) {
-    row.resize(static_cast<std::size_t>(columns));
+    row.resize(static_cast<std::size_t>(columns), StyledCell{.cleared = true});
     screen.push_back(row);
   }
   return screen;

@@ -24,6 +24,10 @@ struct StyledCell {
   std::string foreground = "default";
   std::string background = "default";
   bool blink = false;
+  // A blank the terminal erased and nothing wrote since, after the last
+  // cell written in its row: tmux keeps its colour (it fills an erase with
+  // the background set) but capture-pane reports no cell there.
+  bool cleared = false;
 };
 using StyledScreen = std::vector<std::vector<StyledCell>>;
 

@@ -92,6 +92,7 @@ void expect_screen_matches(const StyledScreen& screen, const std::vector<std::st
   ASSERT_GE(screen.size(), 25u);
   ASSERT_EQ(rows.size(), 25u);
   int mismatches = 0;
+  int erased_background = -1;
   for (std::size_t r = 0; r < 25; ++r) {
     std::string text;
     for (std::size_t c = 0; c < 80; ++c) {
@@ -99,6 +100,16 @@ void expect_screen_matches(const StyledScreen& screen, const std::vector<std::st
       text += cell.text;
       const int attr = attributes[r][c];
       const bool blank = cell.text == " ";
+      // An erased blank shows no colour to capture-pane (the renderer's unit
+      // tests check that the erase sets the background first); the screen
+      // is erased in one background, so all of them must have that one.
+      if (cell.cleared) {
+        if (erased_background < 0) erased_background = (attr >> 4) & 7;
+        if ((attr & 0x80) != 0 || ((attr >> 4) & 7) != erased_background) {
+          if (++mismatches <= 5) ADD_FAILURE() << "row " << r << " column " << c << " erased, attribute " << attr;
+        }
+        continue;
+      }
       if ((!blank && cell.foreground != colour_name(attr & 15, mode)) ||
           cell.background != colour_name((attr >> 4) & 7, mode) || cell.blink != ((attr & 0x80) != 0)) {
         if (++mismatches <= 5)
@@ -345,7 +356,10 @@ TEST(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
         for (int y = y0; y < y1; ++y)
           for (int x = column * 8; x < column * 8 + 8; ++x) ++count[surface.at(x, y)];
         // A blank is both halves in its background colour.
-        const int shown = colour_number(half == 0 && cell.text != " " ? cell.foreground : cell.background);
+        // An erased blank is black: the dialogue's screen was erased in
+        // black, the colour of most of its blanks.
+        const int shown =
+            cell.cleared ? 0 : colour_number(half == 0 && cell.text != " " ? cell.foreground : cell.background);
         ++colours_seen[shown];
         const bool lit = count[0] < (y1 - y0) * 8;
         // Black only where the block is black; a lit block in one of its colours.

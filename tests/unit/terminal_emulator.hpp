@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,14 @@
 #include "terminal_frame.hpp"
 
 namespace symulacje::testing {
+
+// The cells as they look: a blank shows no foreground, so it is left out.
+inline std::array<TerminalCell, TerminalFrame::kColumns * TerminalFrame::kRows> looks(const TerminalFrame& frame) {
+  auto cells = frame.cells;
+  for (TerminalCell& cell : cells)
+    if (cell.glyph == U' ') cell.foreground = 0;
+  return cells;
+}
 
 class TinyTerminal {
  public:
@@ -52,6 +63,11 @@ class TinyTerminal {
   int cursor_row() const { return row_; }
 
  private:
+  // A cell erased or scrolled in: the background set (none, 255, after a
+  // reset), no blink.
+  TerminalCell erased() const {
+    return TerminalCell{U' ', foreground_, colours_set_ ? background_ : std::uint8_t{255}, false};
+  }
   void clear() {
     for (auto& cell : shown_.cells) cell = TerminalCell{U'\0', 255, 255, false};
   }
@@ -97,9 +113,34 @@ class TinyTerminal {
         row_ = p.empty() ? 0 : p[0] - 1;
         column_ = p.size() < 2 ? 0 : p[1] - 1;
         break;
+      case 'C':
+        ASSERT_LE(p.size(), 1u);
+        column_ = std::min(79, column_ + (p.empty() ? 1 : p[0]));
+        break;
+      case 'D':
+        ASSERT_LE(p.size(), 1u);
+        column_ = std::max(0, column_ - (p.empty() ? 1 : p[0]));
+        break;
+      case 'r':
+        // The scrolling region: the 80x25 area, or all of it again.
+        ASSERT_TRUE(p.empty() || p == (std::vector<int>{1, 25}));
+        region_ = !p.empty();
+        row_ = column_ = 0;
+        break;
+      case 'S': {
+        ASSERT_TRUE(region_) << "a scroll outside the 80x25 area's region";
+        ASSERT_LE(p.size(), 1u);
+        const int by = p.empty() ? 1 : p[0];
+        ASSERT_TRUE(by >= 1 && by < 25);
+        for (int row = 0; row < 25; ++row)
+          for (int column = 0; column < 80; ++column)
+            shown_.at(column, row) = row + by < 25 ? shown_.at(column, row + by) : erased();
+        break;
+      }
       case 'J':
         ASSERT_EQ(p, std::vector<int>{2});
-        clear();
+        // Erased cells take the background set, not blink.
+        for (auto& cell : shown_.cells) cell = erased();
         break;
       case 'm':
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -144,6 +185,7 @@ class TinyTerminal {
   bool blink_ = false;
   bool colours_set_ = false;
   bool cursor_visible_ = true;
+  bool region_ = false;
 };
 
 }  // namespace symulacje::testing

@@ -11,6 +11,7 @@
 namespace symulacje {
 namespace {
 
+using testing::looks;
 using testing::TinyTerminal;
 
 void direct(TextScreen& s, std::string_view text) {
@@ -101,7 +102,7 @@ TEST(TerminalRenderer, FirstFrameDrawsTheWholeScreenInEveryColourMode) {
     ScreenRenderer renderer(mode);
     TinyTerminal terminal(mode);
     terminal.feed(renderer.render(frame));
-    EXPECT_EQ(terminal.screen().cells, frame.cells) << static_cast<int>(mode);
+    EXPECT_EQ(looks(terminal.screen()), looks(frame)) << static_cast<int>(mode);
     EXPECT_TRUE(terminal.cursor_visible());
     EXPECT_EQ(terminal.cursor_column(), 9);
     EXPECT_EQ(terminal.cursor_row(), 11);
@@ -122,23 +123,106 @@ TEST(TerminalRenderer, LaterFramesSendOnlyWhatChanged) {
   direct(screen, "ab");
   const std::string update = renderer.render(text_frame(screen));
   terminal.feed(update);
-  EXPECT_EQ(terminal.screen().cells, text_frame(screen).cells);
+  EXPECT_EQ(looks(terminal.screen()), looks(text_frame(screen)));
   EXPECT_EQ(terminal.cursor_column(), 41);
-  // One move, one colour change, two characters, the cursor: nothing else.
-  EXPECT_EQ(update,
-            "\x1b[?2026h\x1b[?25l\x1b[20;40H\x1b[0;38;2;170;85;0;48;2;0;0;0mab\x1b[20;42H\x1b[?25h\x1b[?2026l");
+  // One move, the colours (reset first, as the last cell written blinked),
+  // two characters, which leave the cursor where it is to stand: nothing
+  // else, and no brackets around a change within one row.
+  EXPECT_EQ(update, "\x1b[20;40H\x1b[0;38;2;170;85;0;48;2;0;0;0mab");
 
   // Only the cursor moved.
   screen.go_to(1, 1);
-  EXPECT_EQ(renderer.render(text_frame(screen)), "\x1b[?2026h\x1b[1;1H\x1b[?25h\x1b[?2026l");
+  EXPECT_EQ(renderer.render(text_frame(screen)), "\x1b[H");
 
-  // After invalidate, everything again, from a cleared screen.
+  // After invalidate, everything again, from an erased screen.
   renderer.invalidate();
   TinyTerminal fresh(ColourMode::Direct);
   const std::string again = renderer.render(text_frame(screen));
   EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
   fresh.feed(again);
-  EXPECT_EQ(fresh.screen().cells, text_frame(screen).cells);
+  EXPECT_EQ(looks(fresh.screen()), looks(text_frame(screen)));
+  EXPECT_TRUE(fresh.cursor_visible());
+}
+
+TEST(TerminalRenderer, BlankScreenIsErasedInItsBackgroundWithoutWritingACell) {
+  struct Case {
+    std::uint8_t attribute;
+    const char* bytes;
+  };
+  // Light grey on black, and a screen cleared in blue; the cursor already
+  // stands at the top left after the erase.
+  const Case cases[] = {
+      {0x07, "\x1b[?2026h\x1b[?25l\x1b[0;38;5;248;48;5;16m\x1b[H\x1b[2J\x1b[?25h\x1b[?2026l"},
+      {0x1E, "\x1b[?2026h\x1b[?25l\x1b[0;38;5;248;48;5;19m\x1b[H\x1b[2J\x1b[?25h\x1b[?2026l"},
+  };
+  for (const Case& c : cases) {
+    TextScreen screen;
+    screen.set_attribute(c.attribute);
+    screen.clear_window();
+    ScreenRenderer renderer(ColourMode::Palette256);
+    TinyTerminal terminal(ColourMode::Palette256);
+    const std::string bytes = renderer.render(text_frame(screen));
+    terminal.feed(bytes);
+    EXPECT_EQ(looks(terminal.screen()), looks(text_frame(screen))) << int{c.attribute};
+    EXPECT_EQ(bytes, c.bytes) << int{c.attribute};
+  }
+}
+
+TEST(TerminalRenderer, TypedKeysCostTheirCharactersAndShortGapsAreWrittenNotJumped) {
+  TextScreen screen;
+  screen.set_attribute(0x06);
+  direct(screen, "Podaj: ");
+  ScreenRenderer renderer(ColourMode::Palette256);
+  TinyTerminal terminal(ColourMode::Palette256);
+  terminal.feed(renderer.render(text_frame(screen)));
+
+  // An echoed key is the key itself: colours and cursor are where they were.
+  direct(screen, "7");
+  std::string bytes = renderer.render(text_frame(screen));
+  EXPECT_EQ(bytes, "7");
+  terminal.feed(bytes);
+  // Backspace: back one, a blank, back one.
+  direct(screen, "\b \b");
+  bytes = renderer.render(text_frame(screen));
+  EXPECT_EQ(bytes, "\x1b[D \x1b[D");
+  terminal.feed(bytes);
+  EXPECT_EQ(looks(terminal.screen()), looks(text_frame(screen)));
+  EXPECT_EQ(terminal.cursor_column(), 7);
+
+  // Two changes a cell apart: back to the first, then the unchanged cell
+  // between them written again, and the three cells up to the cursor too,
+  // as they are shorter than moves. The colours are still the ones set.
+  screen.go_to(2, 1);
+  direct(screen, "O");
+  screen.go_to(4, 1);
+  direct(screen, "A");
+  screen.go_to(8, 1);
+  bytes = renderer.render(text_frame(screen));
+  EXPECT_EQ(bytes, "\x1b[6DOdAj: ");
+  terminal.feed(bytes);
+  EXPECT_EQ(looks(terminal.screen()), looks(text_frame(screen)));
+  EXPECT_EQ(terminal.cursor_column(), 7);
+  EXPECT_TRUE(terminal.cursor_visible());
+}
+
+TEST(TerminalRenderer, ScrolledTextIsMovedByTheTerminalNotSentAgain) {
+  TextScreen screen;
+  auto print = [&](const std::string& text) {
+    for (char c : text) screen.put_standard(static_cast<std::uint8_t>(c));
+  };
+  for (int i = 0; i < 24; ++i) print("Wiersz " + std::to_string(i) + "\n");
+  ScreenRenderer renderer(ColourMode::Palette256);
+  TinyTerminal terminal(ColourMode::Palette256);
+  terminal.feed(renderer.render(text_frame(screen)));
+  // The last row filled and one more line: everything moves up a row.
+  print("ostatni\nnowy");
+  const std::string bytes = renderer.render(text_frame(screen));
+  terminal.feed(bytes);
+  EXPECT_EQ(looks(terminal.screen()), looks(text_frame(screen)));
+  // The scroll within the 80x25 area, then only the two new rows.
+  EXPECT_EQ(bytes, "\x1b[?2026h\x1b[?25l\x1b[1;25r\x1b[S\x1b[r\x1b[24Hostatni\x1b[25Hnowy\x1b[?25h\x1b[?2026l");
+  EXPECT_EQ(terminal.cursor_column(), 4);
+  EXPECT_EQ(terminal.cursor_row(), 24);
 }
 
 TEST(TerminalRenderer, HiddenCursorStaysHidden) {
@@ -166,15 +250,15 @@ TEST(TerminalRenderer, FinalScreenKeepsTheRowsInUseWithTheirColours) {
   direct(s, "  ");  // blanks on blue still show
   s.go_to(1, 4);
   EXPECT_EQ(final_screen(text_frame(s), ColourMode::Basic16),
-            "\x1b[0;37;40mAb\x1b[0m\r\n"
-            "\x1b[0m\r\n"
-            "\x1b[0;33;40mNiestety\x1b[0m\r\n"
-            "\x1b[0m\r\n"
-            "\x1b[0;37;44m  \x1b[0m\r\n");
+            "\x1b[37;40mAb\x1b[0m\r\n"
+            "\r\n"
+            "\x1b[33;40mNiestety\x1b[0m\r\n"
+            "\r\n"
+            "\x1b[37;44m  \x1b[0m\r\n");
   // The cursor row counts as in use even when blank.
   TextScreen cursor_only;
   cursor_only.go_to(1, 2);
-  EXPECT_EQ(final_screen(text_frame(cursor_only), ColourMode::Basic16), "\x1b[0m\r\n\x1b[0m\r\n");
+  EXPECT_EQ(final_screen(text_frame(cursor_only), ColourMode::Basic16), "\r\n\r\n");
 }
 
 }  // namespace

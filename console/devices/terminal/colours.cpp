@@ -26,6 +26,8 @@ int distance(Rgb a, Rgb b) {
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
+}  // namespace
+
 void append_colour(std::string& out, int colour, bool background, ColourMode mode) {
   switch (mode) {
     case ColourMode::Direct: {
@@ -56,8 +58,6 @@ void append_colour(std::string& out, int colour, bool background, ColourMode mod
     }
   }
 }
-
-}  // namespace
 
 ColourMode colour_mode_for(const char* colorterm, const char* term) {
   if (colorterm != nullptr) {

@@ -30,5 +30,8 @@ int ansi_number(int colour);
 // A complete graphic rendition: every attribute reset, then the foreground
 // and background colours (0 to 15 each) and blink.
 void append_rendition(std::string& out, int foreground, int background, bool blink, ColourMode mode);
+// One colour's parameters of a rendition, without the introducer: "38;5;130"
+// for a foreground, "48;2;0;0;0" for a background and so on.
+void append_colour(std::string& out, int colour, bool background, ColourMode mode);
 
 }  // namespace symulacje

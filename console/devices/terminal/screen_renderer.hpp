@@ -1,6 +1,8 @@
 // Turns frames into the bytes that draw them on a terminal: the first frame
-// whole, every later one as the cells that changed since the one before,
-// with a colour sequence only where the colours change.
+// over an erased screen, every later one as the cells that changed since the
+// one before, after letting the terminal move text that scrolled. The
+// renderer remembers the terminal's colours, cursor place and cursor
+// visibility across frames and sends each only when it changes.
 #pragma once
 
 #include <optional>
@@ -11,6 +13,14 @@
 
 namespace symulacje {
 
+// The colours the terminal writes with.
+struct Pen {
+  std::uint8_t foreground = 7;
+  std::uint8_t background = 0;
+  bool blink = false;
+  bool operator==(const Pen&) const = default;
+};
+
 class ScreenRenderer {
  public:
   explicit ScreenRenderer(ColourMode mode) : mode_(mode) {}
@@ -18,20 +28,34 @@ class ScreenRenderer {
   // The bytes that change what the terminal shows into `frame`; empty when
   // it shows that already.
   std::string render(const TerminalFrame& frame);
-  // The terminal's screen is no longer known (cleared, resized, suspended):
-  // the next render clears it and draws everything.
-  void invalidate() { shown_.reset(); }
+  // The terminal's screen is no longer known (cleared, resized, suspended,
+  // written by someone else): the next render erases it and draws
+  // everything, and sets colours, cursor place and visibility anew.
+  void invalidate();
 
   ColourMode mode() const { return mode_; }
 
  private:
+  // Moves the terminal's cursor to a cell of the row, by rewriting the
+  // unchanged cells in between when that is shorter than a move.
+  void go_to(std::string& out, const TerminalFrame& frame, int column, int row);
+  void put(std::string& out, const TerminalCell& cell);
+  void erase(std::string& out, const TerminalFrame& frame);
+  // When the frame is the shown screen moved up by some rows (text that
+  // scrolled), lets the terminal move them and says so in shown_.
+  void scroll(std::string& out, const TerminalFrame& frame);
+
   ColourMode mode_;
   std::optional<TerminalFrame> shown_;
+  std::optional<Pen> pen_;
+  int column_ = -1, row_ = -1;  // the terminal's cursor; -1 when not known
+  std::optional<bool> cursor_shown_;
 };
 
 // The rows of a text screen for the normal screen after a run, each ended by
 // "\r\n" with the colours reset: up to the last row that shows anything or
 // holds the cursor, blanks in the default colours left off the row ends.
+// It expects the terminal in its default colours.
 std::string final_screen(const TerminalFrame& frame, ColourMode mode);
 
 }  // namespace symulacje

@@ -34,6 +34,13 @@ struct TerminalFrame {
   bool operator==(const TerminalFrame&) const = default;
 };
 
+// Whether two cells look the same: a blank shows its background and blink
+// but no foreground, so blanks that differ only in that colour are alike.
+inline bool looks_same(const TerminalCell& a, const TerminalCell& b) {
+  return a.glyph == b.glyph && a.background == b.background && a.blink == b.blink &&
+         (a.glyph == U' ' || a.foreground == b.foreground);
+}
+
 // One cell of the text screen as the terminal shows it.
 TerminalCell terminal_cell(Cell cell);
 // The text screen with its cursor.

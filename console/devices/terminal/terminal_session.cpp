@@ -13,9 +13,9 @@ namespace symulacje::terminal_session {
 namespace {
 
 // CAN first: it ends any sequence a signal cut in half. Then the default
-// colours, no synchronized update pending, autowrap on, the cursor shown,
-// the normal screen.
-constexpr char kRestore[] = "\x18\x1b[0m\x1b[?2026l\x1b[?7h\x1b[?25h\x1b[?1049l";
+// colours, no synchronized update pending, no scrolling region (a scroll
+// cut short leaves one), autowrap on, the cursor shown, the normal screen.
+constexpr char kRestore[] = "\x18\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l";
 // The alternate screen, without autowrap: writing the last cell of the
 // screen must not scroll it.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l";

@@ -12,7 +12,8 @@ if(TARGET symulacje_window_font)
   add_executable(window_test ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
   target_link_libraries(window_test PRIVATE symulacje_x_test_support symulacje_devices GTest::gtest_main util)
   target_compile_definitions(window_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-  add_dependencies(window_test window_probe gielda harmonogram)
+  # The programs and this test's own windows load the window module.
+  add_dependencies(window_test window_probe gielda harmonogram symulacje_window)
   # The tests and the programs they start share the suppressions, for the
   # sanitizer build.
   gtest_discover_tests(window_test DISCOVERY_TIMEOUT 30
@@ -20,3 +21,9 @@ if(TARGET symulacje_window_font)
 else()
   message(STATUS "Window tests not built: this build has no window device")
 endif()
+
+# The programs open the window device when a window is wanted; SDL2 is no
+# part of a text run's start-up.
+add_test(NAME Programs.DoNotLinkSdl2
+         COMMAND sh -c "for p in \"$@\"; do if ldd \"$p\" | grep -q libSDL2; then echo \"$p links SDL2\"; exit 1; fi; done" sh
+                 $<TARGET_FILE:gielda> $<TARGET_FILE:harmonogram> $<TARGET_FILE:orbita>)

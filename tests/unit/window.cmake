@@ -4,4 +4,8 @@ if(TARGET symulacje_window_font)
     ${CMAKE_CURRENT_LIST_DIR}/window_unit_test.cpp
     ${PROJECT_SOURCE_DIR}/console/devices/window/psf_font.cpp
   )
+  # The parts are linked in; the display checks go through the loader, as
+  # the programs do, so the module must be built.
+  target_link_libraries(window_unit_test PRIVATE symulacje_window_parts)
+  add_dependencies(window_unit_test symulacje_window)
 endif()

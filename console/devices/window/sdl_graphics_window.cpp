@@ -4,6 +4,7 @@
 
 #include "graphics_window.hpp"
 #include "sdl_canvas.hpp"
+#include "window_module.hpp"
 
 namespace symulacje {
 namespace {
@@ -41,12 +42,8 @@ class SdlGraphicsWindow final : public GraphicsWindow {
 
 }  // namespace
 
-std::unique_ptr<GraphicsWindow> open_graphics_window(const std::string& title) {
-  try {
-    return std::make_unique<SdlGraphicsWindow>(title);
-  } catch (const NoDisplay&) {
-    return nullptr;
-  }
+std::unique_ptr<GraphicsWindow> open_sdl_graphics_window(const std::string& title) {
+  return std::make_unique<SdlGraphicsWindow>(title);
 }
 
 }  // namespace symulacje

@@ -1,4 +1,4 @@
-#include "window_device.hpp"
+#include "window_module.hpp"
 
 #include <unistd.h>
 
@@ -163,7 +163,7 @@ class WindowDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> make_window_device(const Settings&) {
+std::unique_ptr<Device> make_sdl_window_device(const Settings&) {
   try {
     return std::make_unique<WindowDevice>();
   } catch (const NoDisplay& e) {

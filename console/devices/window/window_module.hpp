@@ -1,0 +1,40 @@
+// The window device is a module of its own (libsymulacje_window.so), so that
+// only runs that open a window load SDL2 and the libraries under it. These
+// are its two entry points, looked up by name; the loader beside the
+// programs (window_loader.cpp) and the module both include this header, so
+// the two sides agree on the types. Both hand ownership of what they return
+// to the caller.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "device.hpp"
+#include "graphics_window.hpp"
+#include "settings.hpp"
+
+// The file name of the module, in the build's lib directory.
+#define SYMULACJE_WINDOW_MODULE_FILE "libsymulacje_window.so"
+
+extern "C" {
+
+// A window for the graphics surface of a terminal run; nullptr when no
+// display can be opened.
+symulacje::GraphicsWindow* symulacje_window_open_graphics_window(const char* title);
+
+// The SYMULACJE_DEVICE=window device; nullptr when no window can be opened,
+// with the reason, one line, in `error` (cut to `error_size` bytes with its
+// terminating zero).
+symulacje::Device* symulacje_window_make_device(const symulacje::Settings* settings, char* error,
+                                                std::size_t error_size);
+}
+
+namespace symulacje {
+
+// Inside the module: what the entry points wrap. Each throws on failure
+// (NoDisplay, or std::runtime_error for the device).
+std::unique_ptr<GraphicsWindow> open_sdl_graphics_window(const std::string& title);
+std::unique_ptr<Device> make_sdl_window_device(const Settings& settings);
+
+}  // namespace symulacje

@@ -62,7 +62,7 @@ class TmuxRun {
   // The screen as text, one string per row, trailing blanks removed.
   std::vector<std::string> rows();
   StyledScreen styled();
-  std::string format(const std::string& spec);  // display-message -p
+  std::string format(const std::string& format_text);  // display-message -p
 
   bool wait_until(const std::function<bool()>& condition, double seconds = 30);
   bool wait_for_text(const std::string& text, double seconds = 30);

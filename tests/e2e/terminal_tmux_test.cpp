@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base64.hpp"
 #include "program_run.hpp"
 #include "terminal_tmux.hpp"
 
@@ -456,27 +457,7 @@ RgbImage decode_last_sixel(const std::string& stream, const std::filesystem::pat
   return read_rgb_png(directory / "frame.png");
 }
 
-std::string base64_decode(const std::string& in) {
-  std::string out;
-  unsigned value = 0;
-  int bits = 0;
-  for (char c : in) {
-    int d;
-    if (c >= 'A' && c <= 'Z') d = c - 'A';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') d = c - '0' + 52;
-    else if (c == '+') d = 62;
-    else if (c == '/') d = 63;
-    else continue;
-    value = (value << 6) | static_cast<unsigned>(d);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
+using symulacje::testing::base64_decode;
 
 // The last whole kitty image in the stream (an "a=T" command and the pieces
 // after it up to the one with m=0), decoded.

@@ -7,6 +7,7 @@ if(TARGET symulacje_devices AND EXISTS ${PROJECT_SOURCE_DIR}/console/devices/ter
   )
   find_package(ZLIB REQUIRED)
   target_link_libraries(terminal_test PRIVATE ZLIB::ZLIB)
+  target_include_directories(terminal_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(TARGET PkgConfig::LIBSIXEL)
     target_link_libraries(terminal_test PRIVATE PkgConfig::LIBSIXEL)
     target_compile_definitions(terminal_test PRIVATE SYMULACJE_HAVE_SIXEL)

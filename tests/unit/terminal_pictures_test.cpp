@@ -9,6 +9,7 @@
 #include <sixel.h>
 #endif
 
+#include "base64.hpp"
 #include "half_blocks.hpp"
 #include "kitty_picture.hpp"
 #include "painter.hpp"
@@ -186,27 +187,7 @@ TEST(SixelPicture, DecodesToTheSurfaceInThePaletteColours) {
 #endif
 }
 
-std::string base64_decode(const std::string& in) {
-  std::string out;
-  unsigned value = 0;
-  int bits = 0;
-  for (char c : in) {
-    int d;
-    if (c >= 'A' && c <= 'Z') d = c - 'A';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') d = c - '0' + 52;
-    else if (c == '+') d = 62;
-    else if (c == '/') d = 63;
-    else continue;  // '=' padding
-    value = (value << 6) | static_cast<unsigned>(d);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
+using symulacje::testing::base64_decode;
 
 TEST(KittyPicture, ChunksDecodeToTheSurfaceInExactColours) {
   const Framebuffer fb = all_colours();

@@ -59,6 +59,16 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 int pidfd_open(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
+// The child's standard input and output, closed on exec in the harness.
+void input_and_output_pipes(int in[2], int out[2]) {
+  if (::pipe2(in, O_CLOEXEC) != 0) fail("pipe2");
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    fail("pipe2");
+  }
+}
+
 }  // namespace
 
 Child::Child(const Launch& launch) : terminal_(launch.terminal) {
@@ -113,12 +123,7 @@ void Child::start(const Launch& launch) {
     // posix_spawn starts the child without copying the harness, so the
     // start costs the program and not the harness.
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) fail("pipe2");
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-      ::close(in[0]);
-      ::close(in[1]);
-      fail("pipe2");
-    }
+    input_and_output_pipes(in, out);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -331,12 +336,7 @@ PeakMemory peak_memory(const Launch& launch, std::string_view input) {
   std::vector<std::string> arg_strings = {launch.path};
   std::vector<char*> argv = pointers(arg_strings);
   int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) fail("pipe2");
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ::close(in[0]);
-    ::close(in[1]);
-    fail("pipe2");
-  }
+  input_and_output_pipes(in, out);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t pid = ::fork();
   if (pid < 0) {

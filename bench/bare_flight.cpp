@@ -1,4 +1,4 @@
-#include "bare_flight.hpp"
+#include "bench/bare_flight.hpp"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "rows.hpp"
+#include "bench/rows.hpp"
 
 namespace {
 

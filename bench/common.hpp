@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "child.hpp"
+#include "bench/child.hpp"
 
 namespace symulacje::bench {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "bare_flight.hpp"
-#include "rows.hpp"
-#include "xvfb.hpp"
+#include "bench/bare_flight.hpp"
+#include "bench/rows.hpp"
+#include "bench/xvfb.hpp"
 
 namespace symulacje::bench {
 namespace {

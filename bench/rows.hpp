@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "common.hpp"
+#include "bench/common.hpp"
 
 namespace symulacje::bench {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "rows.hpp"
+#include "bench/rows.hpp"
 
 namespace symulacje::bench {
 namespace {

@@ -1,6 +1,6 @@
 // Where this binary's coverage counters lie. Compiled without coverage
 // instrumentation, so that these declarations do not meet the compiler's own.
-#include "coverage_counters.hpp"
+#include "fuzz/coverage_counters.hpp"
 
 extern "C" {
 extern std::uint8_t __start___sancov_cntrs[] __attribute__((weak));

@@ -14,7 +14,7 @@
 
 int symulacje_program_main();
 
-#include "coverage_counters.hpp"
+#include "fuzz/coverage_counters.hpp"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)());
 

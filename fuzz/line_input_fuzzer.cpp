@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "headless_device.hpp"
-#include "line_input.hpp"
-#include "scan.hpp"
+#include "devices/headless_device.hpp"
+#include "core/line_input.hpp"
+#include "core/scan.hpp"
 
 using namespace symulacje;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "painter.hpp"
+#include "core/painter.hpp"
 
 using namespace symulacje;
 

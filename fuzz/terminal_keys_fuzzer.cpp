@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "key_parser.hpp"
+#include "devices/terminal/key_parser.hpp"
 
 using namespace symulacje;
 

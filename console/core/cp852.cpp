@@ -1,5 +1,5 @@
 // Code page 852 and Unicode, both ways.
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 // Box-drawing glyphs do the opposite and run to the cell edges through the
 // centre (single lines on column 3 / row 3, double lines on 2 and 4), so
 // that they join up across cells.
-#include "font8x8.hpp"
+#include "core/font8x8.hpp"
 
 #include <cstddef>
 

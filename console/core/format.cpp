@@ -1,4 +1,4 @@
-#include "format.hpp"
+#include "core/format.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,7 @@
 namespace symulacje {
 namespace {
 
-using dos::FormatArg;
+
 
 // One conversion run through the C library, which is exact for reals.
 template <class T>
@@ -130,13 +130,13 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
 
 std::string format_real(double v, long flags, int precision) {
   std::string directive = "%";
-  if (flags & dos::ios::showpos) directive += '+';
-  if (flags & dos::ios::showpoint) directive += '#';
+  if (flags & ios::showpos) directive += '+';
+  if (flags & ios::showpoint) directive += '#';
   directive += '.' + std::to_string(precision < 0 ? 6 : std::min(precision, 256));
-  const bool upper = (flags & dos::ios::uppercase) != 0;
-  if (flags & dos::ios::fixed)
+  const bool upper = (flags & ios::uppercase) != 0;
+  if (flags & ios::fixed)
     directive += 'f';
-  else if (flags & dos::ios::scientific)
+  else if (flags & ios::scientific)
     directive += upper ? 'E' : 'e';
   else
     directive += upper ? 'G' : 'g';

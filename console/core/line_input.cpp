@@ -1,4 +1,4 @@
-#include "line_input.hpp"
+#include "core/line_input.hpp"
 
 namespace symulacje {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "key.hpp"
+#include "core/key.hpp"
 
 namespace symulacje {
 

@@ -1,9 +1,9 @@
-#include "painter.hpp"
+#include "core/painter.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "font8x8.hpp"
+#include "core/font8x8.hpp"
 
 namespace symulacje {
 

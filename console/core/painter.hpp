@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framebuffer.hpp"
-#include "text_screen.hpp"
+#include "core/framebuffer.hpp"
+#include "core/text_screen.hpp"
 
 namespace symulacje {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "line_input.hpp"
+#include "core/line_input.hpp"
 
 namespace symulacje {
 

@@ -1,4 +1,4 @@
-#include "text_screen.hpp"
+#include "core/text_screen.hpp"
 
 #include <algorithm>
 

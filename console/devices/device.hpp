@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "framebuffer.hpp"
-#include "key.hpp"
-#include "text_screen.hpp"
+#include "core/framebuffer.hpp"
+#include "core/key.hpp"
+#include "core/text_screen.hpp"
 
 namespace symulacje {
 

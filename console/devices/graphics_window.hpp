@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "framebuffer.hpp"
-#include "key.hpp"
+#include "core/framebuffer.hpp"
+#include "core/key.hpp"
 
 namespace symulacje {
 

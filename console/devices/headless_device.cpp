@@ -1,4 +1,4 @@
-#include "headless_device.hpp"
+#include "devices/headless_device.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 namespace symulacje {
 

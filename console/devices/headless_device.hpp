@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "device.hpp"
+#include "devices/device.hpp"
 
 namespace symulacje {
 

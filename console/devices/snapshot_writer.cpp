@@ -1,4 +1,4 @@
-#include "snapshot_writer.hpp"
+#include "devices/snapshot_writer.hpp"
 
 #include <png.h>
 
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cp852.hpp"
-#include "palette.hpp"
+#include "core/cp852.hpp"
+#include "core/palette.hpp"
 
 namespace symulacje {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "device.hpp"
+#include "devices/device.hpp"
 
 namespace symulacje {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "dos.hpp"
-#include "format.hpp"
-#include "runtime.hpp"
-#include "scan.hpp"
+#include "core/format.hpp"
+#include "runtime/runtime.hpp"
+#include "core/scan.hpp"
 
 namespace dos {
 

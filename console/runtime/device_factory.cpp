@@ -1,15 +1,15 @@
-#include "device_factory.hpp"
+#include "runtime/device_factory.hpp"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "headless_device.hpp"
+#include "devices/headless_device.hpp"
 #ifdef SYMULACJE_HAVE_TERMINAL
-#include "terminal_device.hpp"
+#include "devices/terminal/terminal_device.hpp"
 #endif
 #ifdef SYMULACJE_HAVE_WINDOW
-#include "window_device.hpp"
+#include "devices/window/window_device.hpp"
 #endif
 
 namespace symulacje {

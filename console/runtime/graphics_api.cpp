@@ -1,6 +1,6 @@
 // The graphics surface under its old names.
 #include "dos.hpp"
-#include "runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace dos {
 

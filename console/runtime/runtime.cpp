@@ -1,4 +1,4 @@
-#include "runtime.hpp"
+#include "runtime/runtime.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "device_factory.hpp"
+#include "runtime/device_factory.hpp"
+#include "runtime/settings_reader.hpp"
 
 namespace symulacje {
 namespace {

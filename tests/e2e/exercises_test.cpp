@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "font8x8.hpp"
-#include "program_run.hpp"
+#include "core/font8x8.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 

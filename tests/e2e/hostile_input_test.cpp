@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 

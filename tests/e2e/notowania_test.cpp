@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terminal_tmux.hpp"
+#include "e2e/terminal_tmux.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -15,9 +15,9 @@
 #include <memory>
 #include <sstream>
 
-#include "base64.hpp"
-#include "program_run.hpp"
-#include "terminal_tmux.hpp"
+#include "support/base64.hpp"
+#include "support/program_run.hpp"
+#include "e2e/terminal_tmux.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@ if(TARGET symulacje_window_font)
   target_link_libraries(symulacje_x_test_support PUBLIC symulacje_test_support symulacje_core PRIVATE X11::X11)
 
   add_executable(window_probe ${PROJECT_SOURCE_DIR}/tests/programs/window_probe.cpp)
-  target_link_libraries(window_probe PRIVATE symulacje_console)
+  target_link_libraries(window_probe PRIVATE symulacje_runtime)
 
   add_executable(window_test ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
   target_link_libraries(window_test PRIVATE symulacje_x_test_support symulacje_devices GTest::gtest_main util)

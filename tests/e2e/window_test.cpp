@@ -11,10 +11,10 @@
 #include <functional>
 #include <thread>
 
-#include "cp852.hpp"
-#include "framebuffer.hpp"
-#include "graphics_window.hpp"
-#include "x_session.hpp"
+#include "core/cp852.hpp"
+#include "core/framebuffer.hpp"
+#include "devices/graphics_window.hpp"
+#include "support/x_session.hpp"
 
 namespace {
 

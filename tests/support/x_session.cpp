@@ -1,4 +1,4 @@
-#include "x_session.hpp"
+#include "support/x_session.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "palette.hpp"
+#include "core/palette.hpp"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace symulacje::testing {
 

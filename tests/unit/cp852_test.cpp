@@ -1,4 +1,4 @@
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "font8x8.hpp"
+#include "core/font8x8.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "format.hpp"
+#include "core/format.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace symulacje {
 namespace {
 
-using dos::FormatArg;
+
 
 std::string fmt(const char* f, std::vector<FormatArg> args) { return format(f, args.data(), args.size()); }
 
@@ -48,12 +48,12 @@ TEST(Format, HugeWidthsAreCapped) {
 }
 
 TEST(Format, StreamRealsFollowTheStreamFlags) {
-  EXPECT_EQ(format_real(855.2312, dos::ios::fixed, 2), "855.23");
-  EXPECT_EQ(format_real(1000.0f, dos::ios::fixed, 2), "1000.00");
-  EXPECT_EQ(format_real(24.25f, dos::ios::fixed, 2), "24.25");
+  EXPECT_EQ(format_real(855.2312, ios::fixed, 2), "855.23");
+  EXPECT_EQ(format_real(1000.0f, ios::fixed, 2), "1000.00");
+  EXPECT_EQ(format_real(24.25f, ios::fixed, 2), "24.25");
   EXPECT_EQ(format_real(0.5, 0, 6), "0.5");
   EXPECT_EQ(format_real(1234567.0, 0, 6), "1.23457e+06");
-  EXPECT_EQ(format_real(3.4028234663852886e38, dos::ios::fixed, 2).size(), 42u);
+  EXPECT_EQ(format_real(3.4028234663852886e38, ios::fixed, 2).size(), 42u);
 }
 
 }  // namespace

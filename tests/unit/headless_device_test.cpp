@@ -1,4 +1,4 @@
-#include "headless_device.hpp"
+#include "devices/headless_device.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,8 +4,8 @@
 #include <deque>
 #include <string>
 
-#include "line_input.hpp"
-#include "scan.hpp"
+#include "core/line_input.hpp"
+#include "core/scan.hpp"
 
 namespace symulacje {
 namespace {

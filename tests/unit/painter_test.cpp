@@ -1,4 +1,4 @@
-#include "painter.hpp"
+#include "core/painter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "font8x8.hpp"
+#include "core/font8x8.hpp"
 
 namespace symulacje {
 namespace {

@@ -1,11 +1,11 @@
-#include "snapshot_writer.hpp"
+#include "devices/snapshot_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sstream>
 
-#include "program_run.hpp"
+#include "support/program_run.hpp"
 
 namespace symulacje {
 namespace {

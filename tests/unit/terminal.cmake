@@ -1,13 +1,12 @@
 # The terminal device's pure parts: keys, rendering, colours, pictures.
-if(TARGET symulacje_devices AND EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
+if(TARGET symulacje_terminal)
   symulacje_unit_test(terminal_test
     ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_screen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_pictures_test.cpp
   )
   find_package(ZLIB REQUIRED)
-  target_link_libraries(terminal_test PRIVATE ZLIB::ZLIB)
-  target_include_directories(terminal_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(terminal_test PRIVATE symulacje_terminal ZLIB::ZLIB)
   if(TARGET PkgConfig::LIBSIXEL)
     target_link_libraries(terminal_test PRIVATE PkgConfig::LIBSIXEL)
     target_compile_definitions(terminal_test PRIVATE SYMULACJE_HAVE_SIXEL)

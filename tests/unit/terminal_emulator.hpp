@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "colours.hpp"
-#include "cp852.hpp"
-#include "terminal_frame.hpp"
+#include "devices/terminal/colours.hpp"
+#include "core/cp852.hpp"
+#include "devices/terminal/terminal_frame.hpp"
 
 namespace symulacje::testing {
 

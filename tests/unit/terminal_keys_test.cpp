@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "key_parser.hpp"
+#include "devices/terminal/key_parser.hpp"
 
 namespace symulacje {
 namespace {

@@ -9,14 +9,14 @@
 #include <sixel.h>
 #endif
 
-#include "base64.hpp"
-#include "half_blocks.hpp"
-#include "kitty_picture.hpp"
-#include "painter.hpp"
-#include "palette.hpp"
-#include "settings.hpp"
-#include "sixel_picture.hpp"
-#include "terminal_capabilities.hpp"
+#include "support/base64.hpp"
+#include "devices/terminal/half_blocks.hpp"
+#include "devices/terminal/kitty_picture.hpp"
+#include "core/painter.hpp"
+#include "core/palette.hpp"
+#include "runtime/settings_reader.hpp"
+#include "devices/terminal/sixel_picture.hpp"
+#include "devices/terminal/terminal_capabilities.hpp"
 
 namespace symulacje {
 namespace {

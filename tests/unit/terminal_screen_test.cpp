@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "colours.hpp"
-#include "screen_renderer.hpp"
-#include "terminal_emulator.hpp"
-#include "terminal_frame.hpp"
-#include "text_screen.hpp"
+#include "devices/terminal/colours.hpp"
+#include "devices/terminal/screen_renderer.hpp"
+#include "unit/terminal_emulator.hpp"
+#include "devices/terminal/terminal_frame.hpp"
+#include "core/text_screen.hpp"
 
 namespace symulacje {
 namespace {

@@ -7,14 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "font8x16.hpp"
-#include "font8x8.hpp"
-#include "graphics_window.hpp"
-#include "psf_font.hpp"
-#include "screen_fit.hpp"
-#include "text_picture.hpp"
-#include "window_device.hpp"
-#include "window_keys.hpp"
+#include "devices/window/font8x16.hpp"
+#include "core/font8x8.hpp"
+#include "devices/graphics_window.hpp"
+#include "devices/window/psf_font.hpp"
+#include "devices/window/screen_fit.hpp"
+#include "devices/window/text_picture.hpp"
+#include "devices/window/window_device.hpp"
+#include "devices/window/window_keys.hpp"
 
 namespace symulacje {
 namespace {

@@ -1,4 +1,4 @@
-#include "colours.hpp"
+#include "devices/terminal/colours.hpp"
 
 #include <array>
 #include <string_view>

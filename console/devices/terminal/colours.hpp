@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "palette.hpp"
+#include "core/palette.hpp"
 
 namespace symulacje {
 

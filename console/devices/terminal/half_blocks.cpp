@@ -1,9 +1,9 @@
-#include "half_blocks.hpp"
+#include "devices/terminal/half_blocks.hpp"
 
 #include <array>
 
-#include "font8x8.hpp"
-#include "painter.hpp"
+#include "core/font8x8.hpp"
+#include "core/painter.hpp"
 
 namespace symulacje {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "framebuffer.hpp"
-#include "terminal_frame.hpp"
-#include "text_screen.hpp"
+#include "core/framebuffer.hpp"
+#include "devices/terminal/terminal_frame.hpp"
+#include "core/text_screen.hpp"
 
 namespace symulacje {
 

@@ -1,8 +1,8 @@
-#include "key_parser.hpp"
+#include "devices/terminal/key_parser.hpp"
 
 #include <utility>
 
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 namespace symulacje {
 namespace {

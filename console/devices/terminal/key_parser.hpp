@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "key.hpp"
+#include "core/key.hpp"
 
 namespace symulacje {
 

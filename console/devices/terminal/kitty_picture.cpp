@@ -1,10 +1,10 @@
-#include "kitty_picture.hpp"
+#include "devices/terminal/kitty_picture.hpp"
 
 #include <zlib.h>
 
 #include <vector>
 
-#include "palette.hpp"
+#include "core/palette.hpp"
 
 namespace symulacje {
 namespace {

@@ -1,8 +1,8 @@
-#include "screen_renderer.hpp"
+#include "devices/terminal/screen_renderer.hpp"
 
 #include <array>
 
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 namespace symulacje {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "colours.hpp"
-#include "terminal_frame.hpp"
+#include "devices/terminal/colours.hpp"
+#include "devices/terminal/terminal_frame.hpp"
 
 namespace symulacje {
 

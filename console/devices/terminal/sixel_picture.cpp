@@ -1,4 +1,4 @@
-#include "sixel_picture.hpp"
+#include "devices/terminal/sixel_picture.hpp"
 
 #ifdef SYMULACJE_HAVE_SIXEL
 #include <sixel.h>
@@ -6,7 +6,7 @@
 #include <array>
 #endif
 
-#include "palette.hpp"
+#include "core/palette.hpp"
 
 namespace symulacje {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "half_blocks.hpp"
+#include "devices/terminal/half_blocks.hpp"
 
 namespace symulacje {
 

@@ -1,4 +1,4 @@
-#include "terminal_capabilities.hpp"
+#include "devices/terminal/terminal_capabilities.hpp"
 
 #include <algorithm>
 #include <string_view>

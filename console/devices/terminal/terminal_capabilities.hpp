@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "settings.hpp"
+#include "devices/settings.hpp"
 
 namespace symulacje {
 

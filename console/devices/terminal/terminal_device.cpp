@@ -1,4 +1,4 @@
-#include "terminal_device.hpp"
+#include "devices/terminal/terminal_device.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "half_blocks.hpp"
-#include "kitty_picture.hpp"
-#include "sixel_picture.hpp"
-#include "terminal_capabilities.hpp"
-#include "terminal_frame.hpp"
-#include "terminal_session.hpp"
+#include "devices/terminal/half_blocks.hpp"
+#include "devices/terminal/kitty_picture.hpp"
+#include "devices/terminal/sixel_picture.hpp"
+#include "devices/terminal/terminal_capabilities.hpp"
+#include "devices/terminal/terminal_frame.hpp"
+#include "devices/terminal/terminal_session.hpp"
 
 namespace symulacje {
 namespace {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
-#include "colours.hpp"
-#include "device.hpp"
-#include "graphics_window.hpp"
-#include "key_parser.hpp"
-#include "screen_renderer.hpp"
-#include "settings.hpp"
+#include "devices/terminal/colours.hpp"
+#include "devices/device.hpp"
+#include "devices/graphics_window.hpp"
+#include "devices/terminal/key_parser.hpp"
+#include "devices/terminal/screen_renderer.hpp"
+#include "devices/settings.hpp"
 
 namespace symulacje {
 

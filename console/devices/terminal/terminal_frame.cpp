@@ -1,6 +1,6 @@
-#include "terminal_frame.hpp"
+#include "devices/terminal/terminal_frame.hpp"
 
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 namespace symulacje {
 

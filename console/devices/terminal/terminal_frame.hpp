@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "text_screen.hpp"
+#include "core/text_screen.hpp"
 
 namespace symulacje {
 

@@ -1,4 +1,4 @@
-#include "terminal_session.hpp"
+#include "devices/terminal/terminal_session.hpp"
 
 #include <signal.h>
 #include <termios.h>

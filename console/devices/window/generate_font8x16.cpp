@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "cp852.hpp"
-#include "font8x16.hpp"
-#include "font8x8.hpp"
-#include "psf_font.hpp"
+#include "core/cp852.hpp"
+#include "devices/window/font8x16.hpp"
+#include "core/font8x8.hpp"
+#include "devices/window/psf_font.hpp"
 
 namespace {
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   };
 
   std::string out = "// Generated at build time from " + names + "; do not edit.\n";
-  out += "#include \"font8x16.hpp\"\n\nnamespace symulacje {\nnamespace {\n\n";
+  out += "#include \"devices/window/font8x16.hpp\"\n\nnamespace symulacje {\nnamespace {\n\n";
   out += "constexpr std::array<Glyph8x16, 256> kGlyphs = {{\n";
   std::string doubled;
   for (int byte = 0; byte < 256; ++byte) {

@@ -1,6 +1,6 @@
-#include "psf_font.hpp"
+#include "devices/window/psf_font.hpp"
 
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 namespace symulacje {
 namespace {

@@ -1,12 +1,12 @@
-#include "sdl_canvas.hpp"
+#include "devices/window/sdl_canvas.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
-#include "palette.hpp"
-#include "screen_fit.hpp"
+#include "core/palette.hpp"
+#include "devices/window/screen_fit.hpp"
 
 namespace symulacje {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "window_keys.hpp"
+#include "devices/window/window_keys.hpp"
 
 namespace symulacje {
 

@@ -2,9 +2,9 @@
 #include <deque>
 #include <memory>
 
-#include "graphics_window.hpp"
-#include "sdl_canvas.hpp"
-#include "window_module.hpp"
+#include "devices/graphics_window.hpp"
+#include "devices/window/sdl_canvas.hpp"
+#include "devices/window/window_module.hpp"
 
 namespace symulacje {
 namespace {

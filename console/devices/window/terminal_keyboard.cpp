@@ -1,4 +1,4 @@
-#include "terminal_keyboard.hpp"
+#include "devices/window/terminal_keyboard.hpp"
 
 #include <poll.h>
 #include <unistd.h>

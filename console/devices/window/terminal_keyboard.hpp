@@ -6,8 +6,8 @@
 
 #include <deque>
 
-#include "headless_device.hpp"
-#include "window_keys.hpp"
+#include "devices/headless_device.hpp"
+#include "devices/window/window_keys.hpp"
 
 namespace symulacje {
 

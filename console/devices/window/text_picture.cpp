@@ -1,6 +1,6 @@
-#include "text_picture.hpp"
+#include "devices/window/text_picture.hpp"
 
-#include "font8x16.hpp"
+#include "devices/window/font8x16.hpp"
 
 namespace symulacje {
 

@@ -1,4 +1,4 @@
-#include "window_module.hpp"
+#include "devices/window/window_module.hpp"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <deque>
 #include <optional>
 
-#include "sdl_canvas.hpp"
-#include "terminal_keyboard.hpp"
-#include "text_picture.hpp"
+#include "devices/window/sdl_canvas.hpp"
+#include "devices/window/terminal_keyboard.hpp"
+#include "devices/window/text_picture.hpp"
 
 namespace symulacje {
 namespace {

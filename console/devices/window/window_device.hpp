@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "device.hpp"
-#include "settings.hpp"
+#include "devices/device.hpp"
+#include "devices/settings.hpp"
 
 namespace symulacje {
 

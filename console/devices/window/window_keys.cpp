@@ -1,8 +1,8 @@
-#include "window_keys.hpp"
+#include "devices/window/window_keys.hpp"
 
 #include <string_view>
 
-#include "cp852.hpp"
+#include "core/cp852.hpp"
 
 namespace symulacje {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "key.hpp"
+#include "core/key.hpp"
 
 namespace symulacje {
 

@@ -1,11 +1,11 @@
 // The module's entry points: no exception crosses them, since the loader
 // calls them through plain function pointers.
-#include "window_module.hpp"
+#include "devices/window/window_module.hpp"
 
 #include <cstdio>
 #include <exception>
 
-#include "sdl_canvas.hpp"
+#include "devices/window/sdl_canvas.hpp"
 
 extern "C" {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "device.hpp"
-#include "graphics_window.hpp"
-#include "settings.hpp"
+#include "devices/device.hpp"
+#include "devices/graphics_window.hpp"
+#include "devices/settings.hpp"
 
 // The file name of the module, in the build's lib directory.
 #define SYMULACJE_WINDOW_MODULE_FILE "libsymulacje_window.so"

@@ -1,4 +1,4 @@
-#include "settings.hpp"
+#include "runtime/settings_reader.hpp"
 
 #include <string_view>
 

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "graphics_window.hpp"
-#include "window/window_device.hpp"
-#include "window/window_module.hpp"
+#include "devices/graphics_window.hpp"
+#include "devices/window/window_device.hpp"
+#include "devices/window/window_module.hpp"
 
 namespace symulacje {
 namespace {

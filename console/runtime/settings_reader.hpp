@@ -1,24 +1,13 @@
-// The environment settings every program reads at start.
+// Reading the settings of a run from the environment.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "devices/settings.hpp"
+
 namespace symulacje {
-
-enum class DeviceKind { Headless, Terminal, Window };
-// How the terminal device shows the graphics surface when no window can.
-enum class PictureKind { Sixel, Kitty, Blocks };
-
-struct Settings {
-  DeviceKind device = DeviceKind::Headless;
-  std::optional<std::string> snapshots;
-  std::optional<std::uint32_t> clock;
-  // Forced picture kind; unset, the terminal device asks the terminal.
-  std::optional<PictureKind> pictures;
-};
 
 // Lookup of one environment variable; nullptr when it is not set.
 using Environment = const char* (*)(const char* name);

@@ -8,7 +8,7 @@ namespace symulacje::bench {
 
 // The nine replies of the dialogue, stored as the program stores them.
 struct FlightSetup {
-  float x, y, m;                // planet
+  float x, y, m;                 // planet
   float xs, ys, kat, ms, vs, k;  // ship and step
 };
 

@@ -27,9 +27,7 @@ extern char** environ;
 namespace symulacje::bench {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 std::vector<std::string> environment_for(const Launch& launch) {
   std::map<std::string, std::string> values;

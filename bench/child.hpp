@@ -30,9 +30,9 @@ struct Launch {
 };
 
 struct Exit {
-  int status = -1;        // exit status, or -1 after a signal
+  int status = -1;  // exit status, or -1 after a signal
   int signal = 0;
-  Clock::time_point at;   // when the child was seen to end
+  Clock::time_point at;  // when the child was seen to end
 };
 
 class Child {

@@ -12,11 +12,11 @@
 namespace symulacje::bench {
 
 Environment base_environment() {
-  return {{"SYMULACJE_DEVICE", std::nullopt},   {"SYMULACJE_SNAPSHOTS", std::nullopt},
-          {"SYMULACJE_CLOCK", std::nullopt},    {"SYMULACJE_PICTURES", std::nullopt},
-          {"DISPLAY", std::nullopt},            {"WAYLAND_DISPLAY", std::nullopt},
-          {"COLORTERM", std::nullopt},          {"TERM", "xterm-256color"},
-          {"KITTY_WINDOW_ID", std::nullopt},    {"TMUX", std::nullopt}};
+  return {{"SYMULACJE_DEVICE", std::nullopt}, {"SYMULACJE_SNAPSHOTS", std::nullopt},
+          {"SYMULACJE_CLOCK", std::nullopt},  {"SYMULACJE_PICTURES", std::nullopt},
+          {"DISPLAY", std::nullopt},          {"WAYLAND_DISPLAY", std::nullopt},
+          {"COLORTERM", std::nullopt},        {"TERM", "xterm-256color"},
+          {"KITTY_WINDOW_ID", std::nullopt},  {"TMUX", std::nullopt}};
 }
 
 Environment with(Environment env, const Environment& more) {

@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 struct Options {
   std::string bin = SYMULACJE_BIN_DIR;
   std::string trivial = BENCH_TRIVIAL;
-  int rounds = 5;  // flights of each kind
-  int runs = 20;   // whole runs of each program
+  int rounds = 5;    // flights of each kind
+  int runs = 20;     // whole runs of each program
   std::string only;  // "flight", "whole" or "terminal": just those rows
   bool wants(const std::string& part) const { return only.empty() || only == part; }
 };

@@ -75,7 +75,7 @@ struct FlightDevice {
 
 struct FlightRun {
   double seconds = 0;
-  double startup = 0;  // until the program took the terminal's keys raw; 0 without a terminal
+  double startup = 0;       // until the program took the terminal's keys raw; 0 without a terminal
   std::string problem;      // the run went wrong
   std::string unavailable;  // the program said the device is not there
 };
@@ -95,8 +95,8 @@ FlightRun fly(const Options& o, const FlightDevice& d, double bare_seconds, cons
   // The input stays open: at its end the flight would stop at its first
   // look at the keyboard. No program does these passes in less than half
   // the bare loop's time.
-  const auto end = wait_until_idle(child, std::chrono::nanoseconds(static_cast<std::int64_t>(bare_seconds * 0.5e9)),
-                                   300ms, 300s);
+  const auto end =
+      wait_until_idle(child, std::chrono::nanoseconds(static_cast<std::int64_t>(bare_seconds * 0.5e9)), 300ms, 300s);
   const bool waiting = end && child.running();
   child.write("ab");
   const Exit e = child.wait(20s);
@@ -197,8 +197,8 @@ std::vector<Row> flight_rows(const Options& o) {
     const int expected = static_cast<int>(end.last_xs);
     if (!check.problem.empty() || left != expected) {
       const std::string why = !check.problem.empty() ? check.problem
-                              : left ? "the program's fall ends at x " + std::to_string(*left) + ", the bare loop's at " +
-                                           std::to_string(expected)
+                              : left                 ? "the program's fall ends at x " + std::to_string(*left) +
+                                           ", the bare loop's at " + std::to_string(expected)
                                      : "no picture of the fall";
       for (const auto& d : devices) rows.push_back({name(d), "failed (" + why + ")", goal(d), "", ""});
       return rows;

@@ -24,8 +24,8 @@ TerminalRun run_in_terminal(const Options& o, const std::string& program, const 
                             const Environment& env, const std::vector<std::string>& missing_messages,
                             const std::string& more = "") {
   TerminalRun run;
-  Child child(Launch{o.bin + "/" + program,
-                     with(with(base_environment(), {{"SYMULACJE_DEVICE", "terminal"}}), env), true});
+  Child child(
+      Launch{o.bin + "/" + program, with(with(base_environment(), {{"SYMULACJE_DEVICE", "terminal"}}), env), true});
   const bool raw = child.wait_for_raw_mode(10s);
   if (raw) {
     if (one_by_one) {
@@ -80,8 +80,7 @@ std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> giel
   } else if (!gielda_transcript) {
     rows.push_back({game_name, "failed (no headless transcript)", "≤ 1.5", "", ""});
   } else {
-    const TerminalRun run =
-        run_in_terminal(o, "gielda", typed(worked_examples().front().input), true, {}, kNoTerminal);
+    const TerminalRun run = run_in_terminal(o, "gielda", typed(worked_examples().front().input), true, {}, kNoTerminal);
     if (!run.unavailable.empty()) {
       rows.push_back(unavailable(game_name, "≤ 1.5", run.unavailable));
     } else if (!run.problem.empty()) {
@@ -89,7 +88,8 @@ std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> giel
     } else {
       const double ratio = static_cast<double>(run.output.size()) / static_cast<double>(*gielda_transcript);
       rows.push_back({game_name, fixed(ratio, 2), "≤ 1.5", ratio <= 1.5 ? "met" : "MISSED",
-                      std::to_string(run.output.size()) + " bytes to the terminal (TERM=xterm-256color, keys typed one by one) vs " +
+                      std::to_string(run.output.size()) +
+                          " bytes to the terminal (TERM=xterm-256color, keys typed one by one) vs " +
                           std::to_string(*gielda_transcript) + " of headless transcript"});
     }
   }
@@ -115,9 +115,9 @@ std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> giel
     if (!run.unavailable.empty()) {
       rows.push_back(unavailable(sixel_name, "≤ 8 KiB", run.unavailable));
     } else if (!run.problem.empty() || frames.empty()) {
-      rows.push_back(
-          {sixel_name, "failed (" + (run.problem.empty() ? "no sixel image in the output" : run.problem) + ")",
-           "≤ 8 KiB", "", ""});
+      rows.push_back({sixel_name,
+                      "failed (" + (run.problem.empty() ? "no sixel image in the output" : run.problem) + ")",
+                      "≤ 8 KiB", "", ""});
     } else {
       const double kib = static_cast<double>(frames.back()) / 1024.0;
       rows.push_back({sixel_name, fixed(kib, 1) + " KiB", "≤ 8 KiB", kib <= 8.0 ? "met" : "MISSED",

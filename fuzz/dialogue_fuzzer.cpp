@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (failed) {
       char buffer[4096];
       lseek(messages, 0, SEEK_SET);
-      for (ssize_t n; (n = read(messages, buffer, sizeof buffer)) > 0;) fwrite(buffer, 1, static_cast<std::size_t>(n), stderr);
+      for (ssize_t n; (n = read(messages, buffer, sizeof buffer)) > 0;)
+        fwrite(buffer, 1, static_cast<std::size_t>(n), stderr);
     }
     close(messages);
   }

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "devices/headless_device.hpp"
 #include "core/line_input.hpp"
 #include "core/scan.hpp"
+#include "devices/headless_device.hpp"
 
 using namespace symulacje;
 
@@ -17,13 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Utf8KeyDecoder decoder;
   decoder.feed(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   std::size_t echoed = 0;
-  LineInput input([&]() -> std::optional<Key> {
-                    auto key = decoder.next(true);
-                    // Some keys become extended ones so that the editor meets them too.
-                    if (key && key->code >= 0xF0) key->extended = true;
-                    return key;
-                  },
-                  [&](std::string_view e) { echoed += e.size(); });
+  LineInput input(
+      [&]() -> std::optional<Key> {
+        auto key = decoder.next(true);
+        // Some keys become extended ones so that the editor meets them too.
+        if (key && key->code >= 0xF0) key->extended = true;
+        return key;
+      },
+      [&](std::string_view e) { echoed += e.size(); });
   for (int round = 0; round < 64; ++round) {
     switch ((plan >> (round % 4) * 2) & 3) {
       case 0: {

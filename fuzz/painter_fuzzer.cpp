@@ -53,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     painter.set_colour(op >> 4);
     painter.set_line_style(0, 1, (op & 8) ? 3 : 1);
     switch (op & 7) {
-      case 0:
-        painter.line(in.next16(), in.next16(), in.next16(), in.next16());
-        break;
+      case 0: painter.line(in.next16(), in.next16(), in.next16(), in.next16()); break;
       case 1: {
         painter.set_fill_style(1, op >> 4);
         const int l = in.next16(), t = in.next16(), r = in.next16(), b = in.next16();
@@ -71,9 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         painter.circle(x, y, radius);
         break;
       }
-      case 3:
-        painter.put_pixel(in.next16(), in.next16(), in.next8());
-        break;
+      case 3: painter.put_pixel(in.next16(), in.next16(), in.next8()); break;
       case 4: {
         const std::int16_t x = in.next16(), y = in.next16();
         std::string text;
@@ -81,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         painter.text(x, y, text);
         break;
       }
-      default:
-        painter.text_cell(in.next8() % 80, in.next8() % 25, Cell{in.next8(), in.next8()});
-        break;
+      default: painter.text_cell(in.next8() % 80, in.next8() % 25, Cell{in.next8(), in.next8()}); break;
     }
   }
   for (int y = 0; y < Framebuffer::kHeight; ++y)

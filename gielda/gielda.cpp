@@ -141,18 +141,10 @@ int main() {
   cout << "\n3: Koncepcja pesymistyczna\n";
   cin >> wyb;
   switch (wyb) {
-    case 1:
-      cout << "\n\nKONCEPCJA ROWNOPRAWDOPODOBNA: \n";
-      break;
-    case 2:
-      cout << "\n\nKONCEPCJA OPTYMISTYCZNA: \n";
-      break;
-    case 3:
-      cout << "\n\nKONCEPCJA PESYMISTYCZNA: \n";
-      break;
-    default:
-      printf("Wybrales nieodpowiednia cyfre.");
-      return 0;
+    case 1: cout << "\n\nKONCEPCJA ROWNOPRAWDOPODOBNA: \n"; break;
+    case 2: cout << "\n\nKONCEPCJA OPTYMISTYCZNA: \n"; break;
+    case 3: cout << "\n\nKONCEPCJA PESYMISTYCZNA: \n"; break;
+    default: printf("Wybrales nieodpowiednia cyfre."); return 0;
   }
 
   symuluj_dni(wyb);

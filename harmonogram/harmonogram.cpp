@@ -116,8 +116,7 @@ static void przydziel() {
       k = add16(k, znak);
     }
   }
-  for (z = 0; z < il_prog; z++)
-    czas_zak[zadanie[z].przydzial] = add16(czas_zak[zadanie[z].przydzial], zadanie[z].czas);
+  for (z = 0; z < il_prog; z++) czas_zak[zadanie[z].przydzial] = add16(czas_zak[zadanie[z].przydzial], zadanie[z].czas);
   // Najwiekszy laczny czas na poczatek: to czas zakonczenia wszystkich zadan.
   for (k = 0; k < il_proc; k++)
     for (j = 0; j < il_proc - 1; j++)

@@ -72,18 +72,10 @@ int main() {
   printf("\n3: Koncepcja pesymistyczna\n");
   scanf("%d", &wyb);
   switch (wyb) {
-    case 1:
-      printf("\n\nKONCEPCJA ROWNOPRAWDOPODOBNA: \n");
-      break;
-    case 2:
-      printf("\n\nKONCEPCJA OPTYMISTYCZNA: \n");
-      break;
-    case 3:
-      printf("\n\nKONCEPCJA PESYMISTYCZNA: \n");
-      break;
-    default:
-      printf("Wybrales nieodpowiednia cyfre.");
-      return 0;
+    case 1: printf("\n\nKONCEPCJA ROWNOPRAWDOPODOBNA: \n"); break;
+    case 2: printf("\n\nKONCEPCJA OPTYMISTYCZNA: \n"); break;
+    case 3: printf("\n\nKONCEPCJA PESYMISTYCZNA: \n"); break;
+    default: printf("Wybrales nieodpowiednia cyfre."); return 0;
   }
 
   for (std::int16_t n = 1; n <= 3; n++) {

@@ -25,8 +25,7 @@ static double suma11, suma12;
 static const long double krok = static_cast<long double>(0.01);
 
 static bool cztery_dni(const spolka* d, std::int16_t n, std::int16_t kierunek) {
-  return n > 3 && d[n].co == kierunek && d[n - 1].co == kierunek && d[n - 2].co == kierunek &&
-         d[n - 3].co == kierunek;
+  return n > 3 && d[n].co == kierunek && d[n - 1].co == kierunek && d[n - 2].co == kierunek && d[n - 3].co == kierunek;
 }
 
 int main() {

@@ -13,20 +13,26 @@ int main() {
   scanf("%d", &y);
   switch (y) {
     case 2:
-      printf("Otrzyma\x88""e\x98 ndst");
+      printf(
+          "Otrzyma\x88"
+          "e\x98 ndst");
       break;
     case 3:
-      printf("Otrzyma\x88""e\x98 dost");
+      printf(
+          "Otrzyma\x88"
+          "e\x98 dost");
       break;
     case 4:
-      printf("Otrzyma\x88""e\x98 db");
+      printf(
+          "Otrzyma\x88"
+          "e\x98 db");
       break;
     case 5:
-      printf("Otrzyma\x88""e\x98 bdb");
+      printf(
+          "Otrzyma\x88"
+          "e\x98 bdb");
       break;
-    default:
-      printf("Nie ma takiej oceny");
-      break;
+    default: printf("Nie ma takiej oceny"); break;
   }
   getch();
   return 0;

@@ -9,6 +9,7 @@ namespace symulacje {
 namespace {
 
 // Unicode of the bytes 0x80..0xFF.
+// clang-format off
 constexpr std::array<char32_t, 128> kHigh = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,
     0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,
@@ -27,14 +28,17 @@ constexpr std::array<char32_t, 128> kHigh = {
     0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // What the screen shows for the control bytes 0x01..0x1F (0x00 is blank).
+// clang-format off
 constexpr std::array<char32_t, 32> kLowGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
+// clang-format on
 
 struct Reverse {
   std::array<std::pair<char32_t, std::uint8_t>, 128> entries{};
@@ -47,9 +51,7 @@ constexpr Reverse kReverse;
 
 }  // namespace
 
-char32_t cp852_to_unicode(std::uint8_t byte) {
-  return byte < 0x80 ? char32_t{byte} : kHigh[byte - 0x80];
-}
+char32_t cp852_to_unicode(std::uint8_t byte) { return byte < 0x80 ? char32_t{byte} : kHigh[byte - 0x80]; }
 
 char32_t cp852_glyph(std::uint8_t byte) {
   if (byte == 0x00) return U' ';
@@ -100,10 +102,20 @@ Utf8Step decode_utf8(std::string_view in) {
   std::size_t length;
   char32_t cp;
   char32_t min;
-  if (lead >= 0xC2 && lead <= 0xDF) { length = 2; cp = lead & 0x1F; min = 0x80; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; cp = lead & 0x0F; min = 0x800; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; cp = lead & 0x07; min = 0x10000; }
-  else return {lead, 1, false};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+    min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+    min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+    min = 0x10000;
+  } else
+    return {lead, 1, false};
   if (in.size() < length) return {lead, 0, false};  // incomplete: wait for more
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return {lead, 1, false};

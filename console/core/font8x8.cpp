@@ -29,6 +29,7 @@ constexpr Glyph8x8 art(const char (&pixels)[65]) {
 
 // Shown for every byte this font does not draw, so such bytes stay visible
 // on screen instead of vanishing.
+// clang-format off
 constexpr Glyph8x8 kPlaceholder = art(
     "........"
     ".#####.."
@@ -1329,6 +1330,7 @@ constexpr std::array<Glyph8x8, 256> make_table() {
 
   return t;
 }
+// clang-format on
 
 constexpr std::array<Glyph8x8, 256> kFont = make_table();
 

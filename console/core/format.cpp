@@ -7,8 +7,6 @@
 namespace symulacje {
 namespace {
 
-
-
 // One conversion run through the C library, which is exact for reals.
 template <class T>
 void append_conversion(std::string& out, const std::string& directive, T value) {
@@ -38,9 +36,7 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
   const auto as_integer = [](const FormatArg& a) -> long long {
     return a.kind == FormatArg::Kind::Real ? static_cast<long long>(a.real) : a.integer;
   };
-  const auto as_real = [](const FormatArg& a) -> double {
-    return a.kind == FormatArg::Kind::Real ? a.real : 0.0;
-  };
+  const auto as_real = [](const FormatArg& a) -> double { return a.kind == FormatArg::Kind::Real ? a.real : 0.0; };
 
   for (const char* p = fmt; *p != '\0'; ++p) {
     if (*p != '%') {
@@ -108,16 +104,15 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
         break;
       case 's': {
         const FormatArg a = take();
-        append_conversion(out, directive + "s", a.kind == FormatArg::Kind::Text && a.text != nullptr ? a.text : "(null)");
+        append_conversion(out, directive + "s",
+                          a.kind == FormatArg::Kind::Text && a.text != nullptr ? a.text : "(null)");
         break;
       }
       case 'f':
       case 'e':
       case 'E':
       case 'g':
-      case 'G':
-        append_conversion(out, directive + conversion, as_real(take()));
-        break;
+      case 'G': append_conversion(out, directive + conversion, as_real(take())); break;
       default:
         // Not a conversion: written as it stands.
         out.append(start, static_cast<std::size_t>(p - start) + (*p != '\0' ? 1 : 0));

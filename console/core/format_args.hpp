@@ -49,8 +49,16 @@ struct ScanArg {
 
 // Format flags of the stream output, with the old stream library's values.
 struct ios {
-  enum : long { skipws = 0x0001, left = 0x0002, right = 0x0004, showpoint = 0x0100, uppercase = 0x0200,
-                showpos = 0x0400, scientific = 0x0800, fixed = 0x1000 };
+  enum : long {
+    skipws = 0x0001,
+    left = 0x0002,
+    right = 0x0004,
+    showpoint = 0x0100,
+    uppercase = 0x0200,
+    showpos = 0x0400,
+    scientific = 0x0800,
+    fixed = 0x1000
+  };
 };
 
 }  // namespace symulacje

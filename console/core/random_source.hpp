@@ -15,7 +15,9 @@ class RandomSource {
   void seed(std::uint16_t seed) { state_ = seed; }
   // 0..n-1 for n > 0, scaled from next(); the product is formed in 32 bits
   // as a 16-bit machine's long would.
-  int below(int n) { return static_cast<int>((static_cast<std::int32_t>(next()) * static_cast<std::int16_t>(n)) / 32768); }
+  int below(int n) {
+    return static_cast<int>((static_cast<std::int32_t>(next()) * static_cast<std::int16_t>(n)) / 32768);
+  }
 
  private:
   std::uint32_t state_ = 1;

@@ -50,16 +50,12 @@ void TextScreen::put_direct(std::uint8_t ch) {
   cursor_column_ = std::clamp(cursor_column_, left_, right_);
   cursor_row_ = std::clamp(cursor_row_, top_, bottom_);
   switch (ch) {
-    case '\a':
-      return;
-    case '\r':
-      cursor_column_ = left_;
-      return;
+    case '\a': return;
+    case '\r': cursor_column_ = left_; return;
     case '\b':
       if (cursor_column_ > left_) --cursor_column_;
       return;
-    case '\n':
-      break;
+    case '\n': break;
     default:
       set_cell(cursor_column_, cursor_row_, Cell{ch, attribute_});
       if (++cursor_column_ <= right_) return;
@@ -74,11 +70,8 @@ void TextScreen::put_direct(std::uint8_t ch) {
 
 void TextScreen::put_standard(std::uint8_t ch) {
   switch (ch) {
-    case '\a':
-      return;
-    case '\r':
-      cursor_column_ = 0;
-      return;
+    case '\a': return;
+    case '\r': cursor_column_ = 0; return;
     case '\b':
       if (cursor_column_ > 0) --cursor_column_;
       return;
@@ -86,9 +79,7 @@ void TextScreen::put_standard(std::uint8_t ch) {
       do put_standard(' ');
       while (cursor_column_ % 8 != 0);
       return;
-    case '\n':
-      cursor_column_ = 0;
-      break;
+    case '\n': cursor_column_ = 0; break;
     default: {
       Cell c = at(cursor_column_, cursor_row_);
       c.ch = ch;

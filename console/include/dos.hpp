@@ -151,7 +151,10 @@ class IStream {
   bool good() const { return !failed_ && !at_end_; }
   // True once a read has met the end of the input.
   bool eof() const { return at_end_; }
-  void clear() { failed_ = false; at_end_ = false; }
+  void clear() {
+    failed_ = false;
+    at_end_ = false;
+  }
   // Discards characters up to and including delim, at most count of them.
   IStream& ignore(long count = 1, int delim = -1);
 
@@ -184,8 +187,10 @@ std::int32_t time(std::nullptr_t);
 // Graphics surface
 
 constexpr int DETECT = 0;
+// clang-format off
 enum Colour { BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY, LIGHTBLUE, LIGHTGREEN,
               LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE };
+// clang-format on
 
 void initgraph(std::int16_t* driver, std::int16_t* mode, const char* driver_directory);
 void closegraph();

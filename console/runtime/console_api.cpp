@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dos.hpp"
 #include "core/format.hpp"
-#include "runtime/runtime.hpp"
 #include "core/scan.hpp"
+#include "dos.hpp"
+#include "runtime/runtime.hpp"
 
 namespace dos {
 
@@ -129,12 +129,10 @@ int scan(const char* format, const ScanArg* args, std::size_t count) {
       }
       case 's': {
         if (arg.kind != ScanArg::Kind::Text) return stored;
-        if (symulacje::scan_word(in, static_cast<char*>(arg.target), arg.capacity) == ScanStatus::End)
-          return ended();
+        if (symulacje::scan_word(in, static_cast<char*>(arg.target), arg.capacity) == ScanStatus::End) return ended();
         break;
       }
-      default:
-        return stored;
+      default: return stored;
     }
     ++stored;
     if (*p == '\0') break;

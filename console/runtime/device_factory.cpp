@@ -16,8 +16,7 @@ namespace symulacje {
 
 std::unique_ptr<Device> make_device(const Settings& settings) {
   switch (settings.device) {
-    case DeviceKind::Headless:
-      break;
+    case DeviceKind::Headless: break;
     case DeviceKind::Terminal:
 #ifdef SYMULACJE_HAVE_TERMINAL
       return make_terminal_device(settings);

@@ -7,14 +7,14 @@
 #include <optional>
 #include <string_view>
 
-#include "devices/device.hpp"
 #include "core/framebuffer.hpp"
 #include "core/line_input.hpp"
 #include "core/painter.hpp"
 #include "core/random_source.hpp"
+#include "core/text_screen.hpp"
+#include "devices/device.hpp"
 #include "devices/settings.hpp"
 #include "devices/snapshot_writer.hpp"
-#include "core/text_screen.hpp"
 
 namespace symulacje {
 

@@ -32,8 +32,10 @@ std::optional<Settings> read_settings(Environment env, bool interactive, Setting
     std::uint64_t seconds = 0;
     bool valid = !value.empty() && value.size() <= 10;
     for (char c : value) {
-      if (c < '0' || c > '9') valid = false;
-      else seconds = seconds * 10 + static_cast<unsigned>(c - '0');
+      if (c < '0' || c > '9')
+        valid = false;
+      else
+        seconds = seconds * 10 + static_cast<unsigned>(c - '0');
     }
     if (!valid || seconds > 0xFFFFFFFFull) {
       error.message = "SYMULACJE_CLOCK must be whole seconds from 0 to 4294967295, not '" + std::string(value) + "'";

@@ -1,10 +1,10 @@
 // cout and cin.
 #include <string>
 
-#include "dos.hpp"
 #include "core/format.hpp"
-#include "runtime/runtime.hpp"
 #include "core/scan.hpp"
+#include "dos.hpp"
+#include "runtime/runtime.hpp"
 
 namespace dos {
 

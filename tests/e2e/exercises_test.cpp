@@ -40,10 +40,13 @@ void check(const char* program, const std::string& prompt, const Case& c) {
 }
 
 // Standard output is UTF-8: "ę" is C4 99, "ł" C5 82, "ś" C5 9B, "ź" C5 BA.
-const char* const kNdst = "Otrzyma\xC5\x82" "e\xC5\x9B ndst";
+const char* const kNdst =
+    "Otrzyma\xC5\x82"
+    "e\xC5\x9B ndst";
 const char* const kNone = "Nie ma takiej oceny";
 
 TEST(Stopnie, EachReplyNamesItsGrade) {
+  // clang-format off
   const Case cases[] = {
       {"2", kNdst},
       {"3", "Otrzyma\xC5\x82" "e\xC5\x9B dost"},
@@ -63,6 +66,7 @@ TEST(Stopnie, EachReplyNamesItsGrade) {
       {"abc", kNone},
       {nullptr, kNone},
   };
+  // clang-format on
   for (const auto& c : cases) check("stopnie", "Podaj ocen\xC4\x99", c);
 }
 

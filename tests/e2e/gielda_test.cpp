@@ -25,6 +25,7 @@ TEST(Gielda, WorkedGameEqualProbabilityEndsOnBrownLossOverTheLastReportLine) {
   // Snapshots: the key wait and the exit, both text.
   ASSERT_EQ(r.snapshot_count(), 2);
   const auto rows = screen(r, 1);
+  // clang-format off
   const std::vector<std::string> report = {
       "Wartosc akcji spolki A przed gra: 1000.00",
       "Wartosc akcji spolki A po grze: 855.23",
@@ -37,6 +38,7 @@ TEST(Gielda, WorkedGameEqualProbabilityEndsOnBrownLossOverTheLastReportLine) {
       "Nowa wartosc akcji wynosi: 1096.00",
       "Niestety grajac na gieldzie straciles 156.32 zlotych.",
   };
+  // clang-format on
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(std::vector<std::string>(rows.end() - 10, rows.end()), report);
   EXPECT_EQ(rows[13], "KONCEPCJA ROWNOPRAWDOPODOBNA:");
@@ -51,7 +53,8 @@ TEST(Gielda, WorkedGameEqualProbabilityEndsOnBrownLossOverTheLastReportLine) {
 
 TEST(Gielda, OptimisticAndPessimisticScenarios) {
   const RunResult optimistic = run_program("gielda", worked_game("2"));
-  EXPECT_NE(optimistic.out.find("\nW trakcie gry dokupiles 10 akcji tej spolki po cenie 109.97\nNowa wartosc akcji wynosi: 2099.00"),
+  EXPECT_NE(optimistic.out.find(
+                "\nW trakcie gry dokupiles 10 akcji tej spolki po cenie 109.97\nNowa wartosc akcji wynosi: 2099.00"),
             std::string::npos);
   EXPECT_EQ(trimmed(optimistic.rows(1)[24]), "Grajac na gieldzie zarobiles 334.30 zlotych. Gratulacje!");
   EXPECT_EQ(optimistic.attributes(1)[24][0], 0x04);

@@ -186,6 +186,7 @@ struct ScheduleCase {
 };
 
 TEST(HarmonogramSchedule, LongestFirstSerpentineDealAndCompletionTime) {
+  // clang-format off
   const ScheduleCase cases[] = {
       {"two processors, equal times keep the input order", "harmonogram", 2, {30, 50, 40, 50},
        {{2, 0, 50}, {4, 1, 50}, {3, 1, 40}, {1, 0, 30}}, " 90"},
@@ -202,6 +203,7 @@ TEST(HarmonogramSchedule, LongestFirstSerpentineDealAndCompletionTime) {
       // A bar shorter than its label: the next bar of the row covers the overflow.
       {"short bars and a completion time below ten", "procesy", 1, {5, 2}, {{1, 0, 5}, {2, 0, 2}}, " 07"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RunResult r = run_program(c.program, run_input(c.processors, c.times));
@@ -226,6 +228,7 @@ TEST(HarmonogramChart, TwoProcessorExampleOnTheFixedLayout) {
   struct Corner {
     int x, y, colour;
   };
+  // clang-format off
   const Corner corners[] = {
       {42, 376, 1}, {89, 376, 1}, {42, 458, 1}, {89, 458, 1},      // (40,375)-(90,460)
       {46, 290, 2}, {89, 290, 2}, {46, 375, 2}, {89, 375, 2},      // (40,290)-(90,375)
@@ -233,6 +236,7 @@ TEST(HarmonogramChart, TwoProcessorExampleOnTheFixedLayout) {
       {90, 375, 4}, {120, 375, 4}, {90, 458, 4}, {120, 454, 4},   // (90,375)-(120,460)
       {131, 330, 0}, {121, 420, 0}, {60, 289, 0},                  // nothing beyond them
   };
+  // clang-format on
   for (const auto& c : corners) EXPECT_EQ(img.at(c.x, c.y), c.colour) << "(" << c.x << ", " << c.y << ")";
   EXPECT_TRUE(text_at(img, 45, 380, "Z2", kWhite));
   EXPECT_TRUE(text_at(img, 45, 295, "Z4", kWhite));
@@ -364,8 +368,7 @@ void expect_shown_whole(const Image& img, const Overflow& c) {
   // x = 40 is time 0 on every layout.
   const double scale = double(ticks.back() - 40) / values.back();
   const auto x_of = [&](int t) { return 40 + t * scale; };
-  for (std::size_t k = 0; k < values.size(); ++k)
-    EXPECT_NEAR(ticks[k], x_of(values[k]), 1.0) << "number " << values[k];
+  for (std::size_t k = 0; k < values.size(); ++k) EXPECT_NEAR(ticks[k], x_of(values[k]), 1.0) << "number " << values[k];
 
   // Every bar with its label 5 pixels into it, in its processor's row, in
   // the colour of its sorted position, starting and ending true to the axis.
@@ -406,6 +409,7 @@ TEST(HarmonogramChart, ScheduleBeyondTheFixedLayoutIsShownWhole) {
   std::vector<Placed> fifteen_on_two;
   for (int k = 1; k <= 15; ++k) fifteen_on_two.push_back({k, two[k - 1], 100});
 
+  // clang-format off
   const Overflow cases[] = {
       {"procesy, ten processors", "procesy", 10, {50, 3, 12, 1, 45, 27, 9, 33, 20, 7},
        {{1, 0, 50}, {5, 1, 45}, {8, 2, 33}, {6, 3, 27}, {9, 4, 20}, {3, 5, 12}, {7, 6, 9}, {10, 7, 7}, {2, 8, 3}, {4, 9, 1}},
@@ -425,6 +429,7 @@ TEST(HarmonogramChart, ScheduleBeyondTheFixedLayoutIsShownWhole) {
       {"harmonogram, 800 s on the second of two processors", "harmonogram", 2, std::vector<int>(15, 100),
        fifteen_on_two, 800},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RunResult r = run_program(c.program, run_input(c.processors, c.times));
@@ -437,8 +442,8 @@ TEST(HarmonogramChart, ScheduleBeyondTheFixedLayoutIsShownWhole) {
 TEST(HarmonogramChart, FixedLayoutPassesTheWholeScheduleCheckToo) {
   // The reading of expect_shown_whole agrees with the fixed layout, where
   // the time axis numbers run to 560 whatever the schedule.
-  const Overflow c = {"two processors", "harmonogram", 2, {30, 50, 40, 50},
-                      {{2, 0, 50}, {4, 1, 50}, {3, 1, 40}, {1, 0, 30}}, 90};
+  const Overflow c = {
+      "two processors", "harmonogram", 2, {30, 50, 40, 50}, {{2, 0, 50}, {4, 1, 50}, {3, 1, 40}, {1, 0, 30}}, 90};
   const RunResult r = run_program(c.program, run_input(c.processors, c.times));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   expect_shown_whole(r.image(2), c);
@@ -467,7 +472,8 @@ TEST(HarmonogramDialogue, BoxedLayoutShowsTheTitleAndTheLastAnswers) {
     std::vector<std::string> expected = title_box();
     expected.resize(25);
     expected[19] = "Podaj ilosc procesorow (1-5): " + std::to_string(c.processors);
-    expected[23] = "Podaj czas wykonywania programu " + std::to_string(n) + " (30-100): " + std::to_string(c.times.back());
+    expected[23] =
+        "Podaj czas wykonywania programu " + std::to_string(n) + " (30-100): " + std::to_string(c.times.back());
     EXPECT_EQ(screen(r, 1), expected);
     for (const auto& row : r.attributes(1))
       for (std::uint8_t a : row) ASSERT_EQ(a, 0x02);
@@ -475,8 +481,8 @@ TEST(HarmonogramDialogue, BoxedLayoutShowsTheTitleAndTheLastAnswers) {
     std::string dialogue = "Podaj ilosc procesorow (1-5): " + std::to_string(c.processors) + "\n" +
                            "Podaj ilosc programow (1-15): " + std::to_string(n) + "\n";
     for (int k = 0; k < n; ++k)
-      dialogue += "Podaj czas wykonywania programu " + std::to_string(k + 1) + " (30-100): " +
-                  std::to_string(c.times[static_cast<std::size_t>(k)]) + "\n";
+      dialogue += "Podaj czas wykonywania programu " + std::to_string(k + 1) +
+                  " (30-100): " + std::to_string(c.times[static_cast<std::size_t>(k)]) + "\n";
     EXPECT_NE(r.out.find(title_box()[6] + "\n" + dialogue), std::string::npos) << r.out;
     EXPECT_EQ(count_of(r.out, "Podaj czas wykonywania"), n);
   }
@@ -487,10 +493,11 @@ TEST(HarmonogramDialogue, PlainLayoutRunsDownTheScreen) {
   for (int k = 1; k <= 10; ++k) times.push_back(k % 2 ? 1 : 50);
   const RunResult r = run_program("procesy", run_input(10, times));
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::string> expected = {"Podaj ilosc procesorow (od 1 do 10) : 10", "Podaj ilosc programow (od 1 do 10) : 10"};
+  std::vector<std::string> expected = {"Podaj ilosc procesorow (od 1 do 10) : 10",
+                                       "Podaj ilosc programow (od 1 do 10) : 10"};
   for (int k = 1; k <= 10; ++k)
-    expected.push_back("Podaj czas wykonywania " + std::to_string(k) + " programu ( od 1 do 50): " +
-                       std::to_string(times[static_cast<std::size_t>(k - 1)]));
+    expected.push_back("Podaj czas wykonywania " + std::to_string(k) +
+                       " programu ( od 1 do 50): " + std::to_string(times[static_cast<std::size_t>(k - 1)]));
   expected.resize(25);
   EXPECT_EQ(screen(r, 1), expected);
   for (const auto& row : r.attributes(1))
@@ -500,7 +507,8 @@ TEST(HarmonogramDialogue, PlainLayoutRunsDownTheScreen) {
 TEST(HarmonogramDialogue, PlainLayoutScrollsPastTheBottom) {
   // Two refusals before each run time: 32 lines of dialogue.
   std::string input = "1\n10\n";
-  std::vector<std::string> lines = {"Podaj ilosc procesorow (od 1 do 10) : 1", "Podaj ilosc programow (od 1 do 10) : 10"};
+  std::vector<std::string> lines = {"Podaj ilosc procesorow (od 1 do 10) : 1",
+                                    "Podaj ilosc programow (od 1 do 10) : 10"};
   for (int k = 1; k <= 10; ++k) {
     input += "51\n0\n5\n";
     for (const char* reply : {"51", "0", "5"})
@@ -531,6 +539,7 @@ TEST(HarmonogramDialogue, RefusedRepliesAskAgainAndTheEndOfInputEndsTheRun) {
   const std::string procs_p = "Podaj ilosc procesorow (od 1 do 10) : ";
   const std::string progs_p = "Podaj ilosc programow (od 1 do 10) : ";
   const auto time_p = [](int k) { return "Podaj czas wykonywania " + std::to_string(k) + " programu ( od 1 do 50): "; };
+  // clang-format off
   const Case cases[] = {
       {"harmonogram: no input", "harmonogram", "", {{19, procs}}, procs, 1},
       {"harmonogram: 0 processors", "harmonogram", "0\n", {{19, procs}}, procs, 2},
@@ -567,6 +576,7 @@ TEST(HarmonogramDialogue, RefusedRepliesAskAgainAndTheEndOfInputEndsTheRun) {
       {"procesy: end at the second run time", "procesy", "3\n2\n1\n",
        {{0, procs_p + "3"}, {1, progs_p + "2"}, {2, time_p(1) + "1"}, {3, time_p(2)}}, time_p(2), 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RunResult r = run_program(c.program, c.input);

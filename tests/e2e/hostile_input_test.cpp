@@ -205,7 +205,9 @@ void orbita_completes(const RunResult& r) {
 }
 
 // Standard output is UTF-8: "ł" C5 82, "ś" C5 9B, "ź" C5 BA.
-constexpr std::string_view kGrade = "Otrzyma\xC5\x82" "e\xC5\x9B ";
+constexpr std::string_view kGrade =
+    "Otrzyma\xC5\x82"
+    "e\xC5\x9B ";
 constexpr std::string_view kNoGrade = "Nie ma takiej oceny";
 constexpr std::string_view kWork = "Id\xC5\xBA do pracy";
 constexpr std::string_view kRetire = "Za 5 lat emerytura";
@@ -245,6 +247,7 @@ Prompt ranged(const char* label, const char* answer, std::int16_t low, std::int1
 
 const std::vector<Program>& programs() {
   using R = Refusal;
+  // clang-format off
   static const std::vector<Program> table = {
       // A failed read is never cleared: every later read fails, the choice
       // stays 0 and the run ends with the bad-choice message. The day count
@@ -303,6 +306,7 @@ const std::vector<Program>& programs() {
       {"stopnie", {integer("grade", "4"), key("key", "k")}, stopnie_completes, stopnie_fails, {}},
       {"staz", {integer("age", "30"), key("key", "k")}, staz_completes, staz_fails, {}},
   };
+  // clang-format on
   return table;
 }
 
@@ -352,10 +356,8 @@ std::optional<Case> make_case(const Program& p, std::size_t prompt, const Hostil
   // A key wait takes whatever comes, the end of input included.
   if (q.read == Read::Key) return accepted();
   switch (reply.seen) {
-    case Seen::End:
-      return failed();
-    case Seen::Blank:
-      return again();
+    case Seen::End: return failed();
+    case Seen::Blank: return again();
     case Seen::NotANumber:
       if (q.read == Read::Word) return accepted();
       return q.not_a_number == Refusal::AsksAgain ? again() : failed();
@@ -394,7 +396,8 @@ TEST_P(HostileInput, EveryReplyEndsAsTheProgramSays) {
     for (bool continued : {false, true}) {
       const auto c = make_case(p, prompt, reply, continued);
       if (!c) continue;
-      SCOPED_TRACE(std::string(reply.name) + (continued ? ", then the rest of the dialogue" : ", then the end of input"));
+      SCOPED_TRACE(std::string(reply.name) +
+                   (continued ? ", then the rest of the dialogue" : ", then the end of input"));
       const RunResult r = run_program(p.name, c->input, p.env, kTimeLimitSeconds);
       if (c->ending == Ending::Completes)
         p.completes(r);

@@ -118,14 +118,14 @@ TEST(Kursy, WorkedGameWithTheClockAtZeroGainsTheWholeTranscript) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string report;
   // The values before end in a blank, the other report lines do not.
-  for (const auto& line : kWorkedReport) report += "\n" + line + (line.find("przed gra") != std::string::npos ? " " : "");
-  const std::string expected = kPricePrompt + "100\n" + kCountPrompt + "10\n" + kPricePrompt + "50\n" + kCountPrompt +
-                               "20\n" + kPricePrompt + "20\n" + kCountPrompt + "30\n" + kDaysPrompt + "6\n" + kMenu +
-                               "1\n" + "\n\nKONCEPCJA ROWNOPRAWDOPODOBNA: \n" +
-                               "\nCena akcji 1 spolki: 100 \nIlosc zakupionych akcji: 10\nWartosc akcji: 1000\n" +
-                               "\nCena akcji 2 spolki: 50 \nIlosc zakupionych akcji: 20\nWartosc akcji: 1000\n" +
-                               "\nCena akcji 3 spolki: 20 \nIlosc zakupionych akcji: 30\nWartosc akcji: 600\n" +
-                               kWorkedListing + report;
+  for (const auto& line : kWorkedReport)
+    report += "\n" + line + (line.find("przed gra") != std::string::npos ? " " : "");
+  const std::string expected =
+      kPricePrompt + "100\n" + kCountPrompt + "10\n" + kPricePrompt + "50\n" + kCountPrompt + "20\n" + kPricePrompt +
+      "20\n" + kCountPrompt + "30\n" + kDaysPrompt + "6\n" + kMenu + "1\n" + "\n\nKONCEPCJA ROWNOPRAWDOPODOBNA: \n" +
+      "\nCena akcji 1 spolki: 100 \nIlosc zakupionych akcji: 10\nWartosc akcji: 1000\n" +
+      "\nCena akcji 2 spolki: 50 \nIlosc zakupionych akcji: 20\nWartosc akcji: 1000\n" +
+      "\nCena akcji 3 spolki: 20 \nIlosc zakupionych akcji: 30\nWartosc akcji: 600\n" + kWorkedListing + report;
   EXPECT_EQ(r.out, expected);
 
   // The listing at the first key, the report at the second, the exit.
@@ -178,12 +178,14 @@ TEST(Kursy, FourFallsInARowSellTwiceAndValueTheCompanyAtZero) {
             std::string::npos)
       << r.out;
   // The second sale (day 4) is the one valued: the holding of day 3, 0.
+  // clang-format off
   const std::vector<std::string> report = {
       "Wartosc akcji spolki 1 przed gra: 1000", "Wartosc akcji spolki 1 po grze: 0",
       "Wartosc akcji spolki 2 przed gra: 1000", "Wartosc akcji spolki 2 po grze: 0",
       "Wartosc akcji spolki 3 przed gra: 600",  "Wartosc akcji spolki 3 po grze: 0",
       "Niestety grajac na gieldzie straciles 2600.00 zlotych.",
   };
+  // clang-format on
   const auto rows = screen(r, 2);
   EXPECT_EQ(std::vector<std::string>(rows.end() - 7, rows.end()), report);
   EXPECT_EQ(occurrences(r.out, "dokupiles"), 0u);
@@ -192,11 +194,12 @@ TEST(Kursy, FourFallsInARowSellTwiceAndValueTheCompanyAtZero) {
 TEST(Kursy, OneDayGameHasNoDayLinesAndIsEven) {
   const RunResult r = run_program("kursy", worked_game("1"), at_clock("0"));
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(r.out.ends_with("\nWartosc akcji: 600\n"
-                              "\nWartosc akcji spolki 1 przed gra: 1000 \nWartosc akcji spolki 1 po grze: 1000"
-                              "\nWartosc akcji spolki 2 przed gra: 1000 \nWartosc akcji spolki 2 po grze: 1000"
-                              "\nWartosc akcji spolki 3 przed gra: 600 \nWartosc akcji spolki 3 po grze: 600"
-                              "\nNic nie zarobiles i nic nie straciles."))
+  EXPECT_TRUE(
+      r.out.ends_with("\nWartosc akcji: 600\n"
+                      "\nWartosc akcji spolki 1 przed gra: 1000 \nWartosc akcji spolki 1 po grze: 1000"
+                      "\nWartosc akcji spolki 2 przed gra: 1000 \nWartosc akcji spolki 2 po grze: 1000"
+                      "\nWartosc akcji spolki 3 przed gra: 600 \nWartosc akcji spolki 3 po grze: 600"
+                      "\nNic nie zarobiles i nic nie straciles."))
       << r.out;
   EXPECT_EQ(r.snapshot_count(), 3);
   EXPECT_EQ(trimmed(r.rows(2)[24]), "Nic nie zarobiles i nic nie straciles.");

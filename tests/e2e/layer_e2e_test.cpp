@@ -24,6 +24,7 @@ TEST(Streams, ReadsKeepTheOldRulesAndAFailureSticks) {
     const char* report;
     const char* later;
   };
+  // clang-format off
   const Case cases[] = {
       {"65538 1e39 abcdefgh 7\n9\n", "a=2 f=340282346638528859811704183484516925440.0 word=abcd b=7 ok=1 eof=0",
        "later=9"},
@@ -34,6 +35,7 @@ TEST(Streams, ReadsKeepTheOldRulesAndAFailureSticks) {
       {"5 2.5\n", "a=5 f=2.5 word=---- b=-1 ok=0 eof=1", "later=-1"},
       {"", "a=-1 f=-1.0 word=---- b=-1 ok=0 eof=1", "later=-1"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     const RunResult r = probe("streams", c.input);
@@ -48,6 +50,7 @@ TEST(FormattedRead, ANonNumberStaysUnreadForTheNextRead) {
     const char* input;
     const char* report;
   };
+  // clang-format off
   const Case cases[] = {
       {"12 -7 2.5\n", "1 1 1 a=12 b=-7 d=2.500"},
       {"12\n\n\n   -7\n1e999\n", "1 1 1 a=12 b=-7 d=179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.000"},
@@ -56,6 +59,7 @@ TEST(FormattedRead, ANonNumberStaysUnreadForTheNextRead) {
       {"7", "1 -1 -1 a=7 b=-1 d=-1.000"},
       {"", "-1 -1 -1 a=-1 b=-1 d=-1.000"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     const std::string out = probe("scanf", c.input).out;

@@ -57,6 +57,7 @@ void procesy_time_prompts(const RunResult& r, int programs) {
 const std::string kGieldaPurchase = "A\n100\n10\nB\n50\n20\nC\n20\n30\n";
 const std::string kKursyPurchase = "100\n10\n50\n20\n20\n30\n";
 
+// clang-format off
 const CountPrompt kCountPrompts[] = {
     {"gielda_days", "gielda", kGieldaPurchase, "Przez ile dni chcesz grac na gieldzie tymi akcjami? ", 1, 50,
      [](int) -> std::string { return "1\n\n"; }, nullptr, 2, {}},
@@ -77,6 +78,7 @@ const CountPrompt kCountPrompts[] = {
     {"procesy_time", "procesy", "2\n2\n", "Podaj czas wykonywania 1 programu ( od 1 do 50): ", 1, 50,
      [](int) -> std::string { return "7\nab"; }, nullptr, 4, {}},
 };
+// clang-format on
 
 void PrintTo(const CountPrompt& p, std::ostream* os) { *os << p.label; }
 
@@ -111,8 +113,8 @@ TEST_P(Limits, EveryValueInsideTheTableRunsToTheEnd) {
   const CountPrompt& p = GetParam();
   for (int v = p.low; v <= p.high; ++v) {
     SCOPED_TRACE(v);
-    completes(p, run_program(p.program, p.before + std::to_string(v) + "\n" + p.after(v), p.env, kTimeLimitSeconds),
-              1, v);
+    completes(p, run_program(p.program, p.before + std::to_string(v) + "\n" + p.after(v), p.env, kTimeLimitSeconds), 1,
+              v);
   }
 }
 
@@ -122,6 +124,7 @@ TEST_P(Limits, BiggerNumbersWrapOntoTheSameChecks) {
   const struct {
     const char* typed;
     std::int16_t kept;
+    // clang-format off
   } wrapped[] = {
       {"65536", 0},        {"65537", 1},        {"-65535", 1},      {"65541", 5},       {"65542", 6},
       {"65546", 10},       {"65547", 11},       {"65551", 15},      {"65552", 16},      {"65565", 29},
@@ -129,6 +132,7 @@ TEST_P(Limits, BiggerNumbersWrapOntoTheSameChecks) {
       {"65636", 100},      {"65637", 101},      {"131122", 50},     {"98304", -32768},  {"-32769", 32767},
       {"4294967346", 50},  {"-4294967295", 1},  {"123456789012345678901234567890", 2770},
   };
+  // clang-format on
   for (const auto& w : wrapped) {
     SCOPED_TRACE(w.typed);
     const bool inside = w.kept >= p.low && w.kept <= p.high;
@@ -141,6 +145,8 @@ TEST_P(Limits, BiggerNumbersWrapOntoTheSameChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CountPrompts, Limits, ::testing::ValuesIn(kCountPrompts),
-                         [](const ::testing::TestParamInfo<CountPrompt>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<CountPrompt>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace

@@ -141,7 +141,9 @@ TEST(Notowania, FortyNineDayGameSellsAfterFourFallsAndBuysAfterFourRises) {
     SCOPED_TRACE("company " + std::to_string(d.company) + ", day " + std::to_string(d.day));
     const int expected = d.company == 1   ? 10
                          : d.company == 2 ? (d.day <= 35 ? 20 : 0)
-                                          : (d.day <= 26 ? 30 : d.day == 27 ? 40 : 50);
+                                          : (d.day <= 26   ? 30
+                                             : d.day == 27 ? 40
+                                                           : 50);
     EXPECT_EQ(d.holding, expected);
   }
   EXPECT_NE(r.out.find("\t1\t8\tSpadek\tSprzedaz akcji\nNowa cena: 26.82 \t Nowa ilosc: 20"
@@ -151,12 +153,14 @@ TEST(Notowania, FortyNineDayGameSellsAfterFourFallsAndBuysAfterFourRises) {
                        "\t0\t6\tWzrost\tzakup nowych akcji\nNowa cena: 28.77 \t Nowa ilosc: 40\t"),
             std::string::npos);
   const auto rows = screen(r, 1);
+  // clang-format off
   const std::vector<std::string> valuation = {
       "Wartosc akcji spolki 1 przed gra: 1000.00", "Wartosc akcji spolki 1 po grze: 808.66",
       "Wartosc akcji spolki 2 przed gra: 1000.00", "Wartosc akcji spolki 2 po grze: 0.00",
       "Wartosc akcji spolki 3 przed gra: 600.00",  "Wartosc akcji spolki 3 po grze: 1245.44",
       "Niestety grajac na gieldzie straciles 545.89 zlotych.",
   };
+  // clang-format on
   EXPECT_EQ(std::vector<std::string>(rows.end() - 7, rows.end()), valuation);
 }
 

@@ -37,8 +37,10 @@ std::string trim_end(std::string s) {
 std::string quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -46,8 +48,8 @@ std::string quote(const std::string& s) {
 // The colour of SGR parameters starting at p[i] (38 or 48), advancing i.
 std::string extended_colour(const std::vector<int>& p, std::size_t& i) {
   if (i + 1 < p.size() && p[i + 1] == 2 && i + 4 < p.size()) {
-    const std::string c = "rgb:" + std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," +
-                          std::to_string(p[i + 4]);
+    const std::string c =
+        "rgb:" + std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," + std::to_string(p[i + 4]);
     i += 4;
     return c;
   }
@@ -122,17 +124,28 @@ StyledScreen parse_styled_capture(const std::string& capture, int columns) {
         if (p.empty()) p.push_back(0);
         for (std::size_t k = 0; k < p.size(); ++k) {
           const int n = p[k];
-          if (n == 0) pen = StyledCell{};
-          else if (n == 5) pen.blink = true;
-          else if (n == 25) pen.blink = false;
-          else if (n >= 30 && n <= 37) pen.foreground = "ansi:" + std::to_string(n - 30);
-          else if (n >= 90 && n <= 97) pen.foreground = "ansi:" + std::to_string(n - 90 + 8);
-          else if (n >= 40 && n <= 47) pen.background = "ansi:" + std::to_string(n - 40);
-          else if (n >= 100 && n <= 107) pen.background = "ansi:" + std::to_string(n - 100 + 8);
-          else if (n == 39) pen.foreground = "default";
-          else if (n == 49) pen.background = "default";
-          else if (n == 38) pen.foreground = extended_colour(p, k);
-          else if (n == 48) pen.background = extended_colour(p, k);
+          if (n == 0)
+            pen = StyledCell{};
+          else if (n == 5)
+            pen.blink = true;
+          else if (n == 25)
+            pen.blink = false;
+          else if (n >= 30 && n <= 37)
+            pen.foreground = "ansi:" + std::to_string(n - 30);
+          else if (n >= 90 && n <= 97)
+            pen.foreground = "ansi:" + std::to_string(n - 90 + 8);
+          else if (n >= 40 && n <= 47)
+            pen.background = "ansi:" + std::to_string(n - 40);
+          else if (n >= 100 && n <= 107)
+            pen.background = "ansi:" + std::to_string(n - 100 + 8);
+          else if (n == 39)
+            pen.foreground = "default";
+          else if (n == 49)
+            pen.background = "default";
+          else if (n == 38)
+            pen.foreground = extended_colour(p, k);
+          else if (n == 48)
+            pen.background = extended_colour(p, k);
         }
       }
       i = j + 1;
@@ -141,9 +154,12 @@ StyledScreen parse_styled_capture(const std::string& capture, int columns) {
     // One UTF-8 character.
     std::size_t length = 1;
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0xF0) length = 4;
-    else if (byte >= 0xE0) length = 3;
-    else if (byte >= 0xC0) length = 2;
+    if (byte >= 0xF0)
+      length = 4;
+    else if (byte >= 0xE0)
+      length = 3;
+    else if (byte >= 0xC0)
+      length = 2;
     StyledCell cell = pen;
     cell.text = capture.substr(i, length);
     row.push_back(cell);
@@ -156,7 +172,8 @@ StyledScreen parse_styled_capture(const std::string& capture, int columns) {
   return screen;
 }
 
-TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options) : program_(program), columns_(options.columns) {
+TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options)
+    : program_(program), columns_(options.columns) {
   static const bool tmux_installed = [] {
     int status = -1;
     run_command({"tmux", "-V"}, &status);
@@ -172,8 +189,9 @@ TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options) : progr
 
   // The program sees only what the test chose: no display (no window), no
   // colour or terminal hints from the machine running the tests.
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u KITTY_WINDOW_ID -u SYMULACJE_DEVICE"
-                        " -u SYMULACJE_PICTURES -u SYMULACJE_SNAPSHOTS LC_ALL=C.UTF-8";
+  std::string command =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u KITTY_WINDOW_ID -u SYMULACJE_DEVICE"
+      " -u SYMULACJE_PICTURES -u SYMULACJE_SNAPSHOTS LC_ALL=C.UTF-8";
   for (const auto& [name, value] : options.env) command += " " + name + "=" + quote(value);
   command += " " + quote(std::string(SYMULACJE_BIN_DIR) + "/" + program);
   // Messages of the program (and of the sanitizers) would scribble over the
@@ -181,26 +199,29 @@ TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options) : progr
   command += " 2> " + quote((directory_ / "stderr").string());
 
   const std::string d = quote(directory_.string());
-  const std::string recorded = "ulimit -c 0\n"
-                               "stty -g > stty_before\n" +
-                               command +
-                               "\n"
-                               "echo $? > status.part\n"
-                               "stty -g > stty_after\n"
-                               "mv status.part status\n";
+  const std::string recorded =
+      "ulimit -c 0\n"
+      "stty -g > stty_before\n" +
+      command +
+      "\n"
+      "echo $? > status.part\n"
+      "stty -g > stty_after\n"
+      "mv status.part status\n";
   std::ofstream(directory_ / "program.sh") << "cd " << d << "\n" << recorded;
   std::string script = "cd " + d + "\n";
   if (options.from_shell) {
     script += "exec bash --norc --noprofile -i\n";
   } else {
-    script += "i=0; while [ ! -e go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
-              "sh program.sh\n"
-              "exec sleep 600\n";
+    script +=
+        "i=0; while [ ! -e go ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "sh program.sh\n"
+        "exec sleep 600\n";
   }
   std::ofstream(directory_ / "run.sh") << script;
   tmux({"new-session", "-d", "-x", std::to_string(options.columns), "-y", std::to_string(options.rows), "-s", "main",
         "sh " + (directory_ / "run.sh").string()});
-  if (options.record_output) tmux({"pipe-pane", "-t", "main", "-O", "cat > " + quote((directory_ / "output").string())});
+  if (options.record_output)
+    tmux({"pipe-pane", "-t", "main", "-O", "cat > " + quote((directory_ / "output").string())});
   if (options.from_shell) {
     wait_until([&] { return format("#{cursor_x}") != "0"; }, 10);
     type("PS1='$ '; sh program.sh");
@@ -287,9 +308,7 @@ int TmuxRun::exit_status() const {
 
 std::string TmuxRun::stty_before() const { return trim_end(slurp(directory_ / "stty_before")); }
 std::string TmuxRun::stty_after() const { return trim_end(slurp(directory_ / "stty_after")); }
-std::string TmuxRun::stty_now() {
-  return trim_end(run_command({"stty", "-g", "-F", format("#{pane_tty}")}));
-}
+std::string TmuxRun::stty_now() { return trim_end(run_command({"stty", "-g", "-F", format("#{pane_tty}")})); }
 
 int TmuxRun::program_pid() {
   // The program runs somewhere below the pane's first process (the script

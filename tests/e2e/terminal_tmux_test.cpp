@@ -2,6 +2,8 @@
 // which colours, how keys arrive, and the terminal left sane on every way
 // out. The headless snapshots of the same answers are the reference for what
 // the screen must show.
+#include "e2e/terminal_tmux.hpp"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -17,24 +19,25 @@
 
 #include "support/base64.hpp"
 #include "support/program_run.hpp"
-#include "e2e/terminal_tmux.hpp"
 
 namespace {
 
 using symulacje::testing::Image;
-using symulacje::testing::run_program;
 using symulacje::testing::run_command;
+using symulacje::testing::run_program;
 using symulacje::testing::RunResult;
 using symulacje::testing::StyledCell;
 using symulacje::testing::StyledScreen;
 using symulacje::testing::TmuxOptions;
 using symulacje::testing::TmuxRun;
 
+// clang-format off
 constexpr std::array<std::array<int, 3>, 16> kPalette = {{
     {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
     {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85},
     {255, 255, 255},
 }};
+// clang-format on
 // The screen's colour numbers as the terminal numbers them, and their
 // nearest entries of the 256-colour palette.
 constexpr std::array<int, 16> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
@@ -47,10 +50,8 @@ std::string colour_name(int colour, Colours mode) {
   switch (mode) {
     case Colours::Direct:
       return "rgb:" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
-    case Colours::Palette256:
-      return "256:" + std::to_string(k256[static_cast<std::size_t>(colour)]);
-    case Colours::Basic16:
-      return "ansi:" + std::to_string(kAnsi[static_cast<std::size_t>(colour)]);
+    case Colours::Palette256: return "256:" + std::to_string(k256[static_cast<std::size_t>(colour)]);
+    case Colours::Basic16: return "ansi:" + std::to_string(kAnsi[static_cast<std::size_t>(colour)]);
   }
   return {};
 }
@@ -69,7 +70,9 @@ TmuxOptions options(std::vector<std::pair<std::string, std::string>> env) {
 }
 const std::pair<std::string, std::string> kTrueColour{"COLORTERM", "truecolor"};
 
-bool program_exists(const std::string& name) { return std::filesystem::exists(std::string(SYMULACJE_BIN_DIR) + "/" + name); }
+bool program_exists(const std::string& name) {
+  return std::filesystem::exists(std::string(SYMULACJE_BIN_DIR) + "/" + name);
+}
 
 // Whether the test binary was built with AddressSanitizer, whose own
 // handler then reports a crash (and exits with 1) after the terminal is

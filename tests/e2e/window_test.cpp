@@ -328,7 +328,8 @@ TEST(WindowText, BlinkingCellsAndTheCursorBlink) {
   ASSERT_TRUE(eventually([&] { return steady_text(x.capture(*id)); }));
   bool blink_shown = false, blink_hidden = false, cursor_shown = false, cursor_hidden = false;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!(blink_shown && blink_hidden && cursor_shown && cursor_hidden) && std::chrono::steady_clock::now() < deadline) {
+  while (!(blink_shown && blink_hidden && cursor_shown && cursor_hidden) &&
+         std::chrono::steady_clock::now() < deadline) {
     const RgbImage shot = x.capture(*id);
     bool yellow = false, underline = true;
     for (int y = 40; y < 56; ++y)

@@ -61,12 +61,19 @@ void colours() {
 int main() {
   const char* probe = std::getenv("LAYER_PROBE");
   if (probe == nullptr) return 3;
-  if (!std::strcmp(probe, "streams")) streams();
-  else if (!std::strcmp(probe, "scanf")) formatted_read();
-  else if (!std::strcmp(probe, "graphics-error")) graphics_error();
-  else if (!std::strcmp(probe, "graphics-text")) graphics_text();
-  else if (!std::strcmp(probe, "clock")) clock();
-  else if (!std::strcmp(probe, "colours")) colours();
-  else return 3;
+  if (!std::strcmp(probe, "streams"))
+    streams();
+  else if (!std::strcmp(probe, "scanf"))
+    formatted_read();
+  else if (!std::strcmp(probe, "graphics-error"))
+    graphics_error();
+  else if (!std::strcmp(probe, "graphics-text"))
+    graphics_text();
+  else if (!std::strcmp(probe, "clock"))
+    clock();
+  else if (!std::strcmp(probe, "colours"))
+    colours();
+  else
+    return 3;
   return 0;
 }

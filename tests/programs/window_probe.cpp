@@ -49,9 +49,13 @@ void blink() {
 int main() {
   const char* probe = std::getenv("WINDOW_PROBE");
   if (probe == nullptr) return 3;
-  if (!std::strcmp(probe, "colours")) colours();
-  else if (!std::strcmp(probe, "keys")) keys();
-  else if (!std::strcmp(probe, "blink")) blink();
-  else return 3;
+  if (!std::strcmp(probe, "colours"))
+    colours();
+  else if (!std::strcmp(probe, "keys"))
+    keys();
+  else if (!std::strcmp(probe, "blink"))
+    blink();
+  else
+    return 3;
   return 0;
 }

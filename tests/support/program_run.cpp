@@ -174,26 +174,30 @@ RunResult run_program(const std::string& program, std::string_view input, const 
   bool out_open = true, err_open = true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
   while (out_open || err_open) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       ::kill(pid, SIGKILL);
       break;
     }
-    pollfd fds[3] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
-                     {err_open ? err_pipe[0] : -1, POLLIN, 0},
-                     {in_fd, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {out_open ? out_pipe[0] : -1, POLLIN, 0}, {err_open ? err_pipe[0] : -1, POLLIN, 0}, {in_fd, POLLOUT, 0}};
     if (::poll(fds, 3, static_cast<int>(std::min<long>(left.count(), 1000))) < 0) continue;
     char buffer[65536];
     if (fds[0].revents) {
       const ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
-      if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
-      else out_open = false;
+      if (n > 0)
+        result.out.append(buffer, static_cast<std::size_t>(n));
+      else
+        out_open = false;
     }
     if (fds[1].revents) {
       const ssize_t n = ::read(err_pipe[0], buffer, sizeof buffer);
-      if (n > 0) result.err.append(buffer, static_cast<std::size_t>(n));
-      else err_open = false;
+      if (n > 0)
+        result.err.append(buffer, static_cast<std::size_t>(n));
+      else
+        err_open = false;
     }
     if (in_fd >= 0 && fds[2].revents) {
       const ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);

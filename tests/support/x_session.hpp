@@ -45,7 +45,8 @@ class XServer {
   const std::string& display() const { return display_; }
 
   // The id of the first window with exactly this title, waiting for it.
-  std::optional<std::string> find_window(const std::string& title, std::chrono::seconds wait = std::chrono::seconds(20)) const;
+  std::optional<std::string> find_window(const std::string& title,
+                                         std::chrono::seconds wait = std::chrono::seconds(20)) const;
   WindowGeometry geometry(const std::string& window) const;
   RgbImage capture(const std::string& window) const;
   // Moves the window to the screen's top-left corner, resizes it and waits

@@ -14,9 +14,7 @@
 namespace symulacje {
 namespace {
 
-bool ink(const Glyph8x8& g, int row, int col) {
-  return (g[row] >> (7 - col)) & 1u;
-}
+bool ink(const Glyph8x8& g, int row, int col) { return (g[row] >> (7 - col)) & 1u; }
 
 int pixel_count(const Glyph8x8& g) {
   int n = 0;
@@ -46,14 +44,12 @@ constexpr std::uint8_t kFirstPrintable = 0x21;
 constexpr std::uint8_t kLastPrintable = 0x7E;
 
 // Bytes the font draws on purpose beyond ASCII.
-constexpr std::array<std::uint8_t, 18> kPolish = {
-    0xA4, 0xA5, 0x8F, 0x86, 0xA8, 0xA9, 0x9D, 0x88, 0xE3,
-    0xE4, 0xE0, 0xA2, 0x97, 0x98, 0x8D, 0xAB, 0xBD, 0xBE};
+constexpr std::array<std::uint8_t, 18> kPolish = {0xA4, 0xA5, 0x8F, 0x86, 0xA8, 0xA9, 0x9D, 0x88, 0xE3,
+                                                  0xE4, 0xE0, 0xA2, 0x97, 0x98, 0x8D, 0xAB, 0xBD, 0xBE};
 
 TEST(Font8x8, NulSpaceAndNoBreakSpaceAreEmpty) {
   for (std::uint8_t ch : {0x00, 0x20, 0xFF}) {
-    EXPECT_TRUE(blank(glyph8x8(ch))) << name(ch) << '\n'
-                                     << picture(glyph8x8(ch));
+    EXPECT_TRUE(blank(glyph8x8(ch))) << name(ch) << '\n' << picture(glyph8x8(ch));
   }
 }
 
@@ -63,9 +59,7 @@ TEST(Font8x8, PrintableAsciiGlyphsAreInkedAndAllDifferent) {
     const auto& g = glyph8x8(static_cast<std::uint8_t>(ch));
     EXPECT_FALSE(blank(g)) << "'" << char(ch) << "'";
     auto [it, fresh] = seen.emplace(g, char(ch));
-    EXPECT_TRUE(fresh) << "'" << char(ch) << "' looks like '" << it->second
-                       << "'\n"
-                       << picture(g);
+    EXPECT_TRUE(fresh) << "'" << char(ch) << "' looks like '" << it->second << "'\n" << picture(g);
   }
 }
 
@@ -78,8 +72,7 @@ TEST(Font8x8, TextGlyphsLeaveSpacingFree) {
   for (std::uint8_t ch : text) {
     const auto& g = glyph8x8(ch);
     for (int r = 0; r < 8; ++r) {
-      EXPECT_FALSE(ink(g, r, 7)) << name(ch) << " row " << r << '\n'
-                                 << picture(g);
+      EXPECT_FALSE(ink(g, r, 7)) << name(ch) << " row " << r << '\n' << picture(g);
     }
   }
 
@@ -99,14 +92,11 @@ TEST(Font8x8, UndrawnBytesShowOneVisiblePlaceholder) {
   const auto& placeholder = glyph8x8(0x01);
   EXPECT_GE(pixel_count(placeholder), 8) << picture(placeholder);
   // Control codes, DEL and code page 852 letters the font does not draw.
-  for (std::uint8_t ch : {0x01, 0x0A, 0x1B, 0x1F, 0x7F, 0x80, 0x81, 0x9E,
-                          0xB5, 0xD0, 0xE1, 0xFE}) {
-    EXPECT_EQ(glyph8x8(ch), placeholder) << name(ch) << '\n'
-                                         << picture(glyph8x8(ch));
+  for (std::uint8_t ch : {0x01, 0x0A, 0x1B, 0x1F, 0x7F, 0x80, 0x81, 0x9E, 0xB5, 0xD0, 0xE1, 0xFE}) {
+    EXPECT_EQ(glyph8x8(ch), placeholder) << name(ch) << '\n' << picture(glyph8x8(ch));
   }
   for (int ch = kFirstPrintable; ch <= kLastPrintable; ++ch) {
-    EXPECT_NE(glyph8x8(static_cast<std::uint8_t>(ch)), placeholder)
-        << "'" << char(ch) << "'";
+    EXPECT_NE(glyph8x8(static_cast<std::uint8_t>(ch)), placeholder) << "'" << char(ch) << "'";
   }
 }
 
@@ -115,12 +105,14 @@ TEST(Font8x8, PolishLettersAreTheirOwnAndDifferFromTheBaseLetter) {
     std::uint8_t ch;
     char base;
   };
+  // clang-format off
   const Case cases[] = {
       {0xA4, 'A'}, {0xA5, 'a'}, {0x8F, 'C'}, {0x86, 'c'}, {0xA8, 'E'},
       {0xA9, 'e'}, {0x9D, 'L'}, {0x88, 'l'}, {0xE3, 'N'}, {0xE4, 'n'},
       {0xE0, 'O'}, {0xA2, 'o'}, {0x97, 'S'}, {0x98, 's'}, {0x8D, 'Z'},
       {0xAB, 'z'}, {0xBD, 'Z'}, {0xBE, 'z'},
   };
+  // clang-format on
   const auto& placeholder = glyph8x8(0x01);
   std::map<Glyph8x8, std::uint8_t> seen;
   for (const auto& c : cases) {
@@ -188,8 +180,7 @@ TEST(Font8x8, BoxLinesMeetTheEdgesWhereNeighboursJoin) {
     EXPECT_EQ(marks([&](int r) { return ink(g, r, 0); }), edge_mark(c.left));
     EXPECT_EQ(marks([&](int r) { return ink(g, r, 7); }), edge_mark(c.right));
     EXPECT_EQ(marks([&](int col) { return ink(g, 0, col); }), edge_mark(c.top));
-    EXPECT_EQ(marks([&](int col) { return ink(g, 7, col); }),
-              edge_mark(c.bottom));
+    EXPECT_EQ(marks([&](int col) { return ink(g, 7, col); }), edge_mark(c.bottom));
 
     // Every stroke runs unbroken from one edge to another: each connected
     // run of ink touches the border at least twice, so a gap in the middle

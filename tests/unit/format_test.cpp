@@ -7,8 +7,6 @@
 namespace symulacje {
 namespace {
 
-
-
 std::string fmt(const char* f, std::vector<FormatArg> args) { return format(f, args.data(), args.size()); }
 
 TEST(Format, ConversionsWithTheOld16BitInt) {

@@ -63,10 +63,12 @@ TEST(RealPrefix, DecimalNumbersWithSignFractionAndExponent) {
     std::size_t used;
     long double value;
   };
+  // clang-format off
   const Case cases[] = {
       {"100", 3, 100}, {"-2.5", 4, -2.5}, {".5x", 2, 0.5}, {"5.", 2, 5}, {"1e3", 3, 1000}, {"1E-2", 4, 0.01L},
       {"2e", 1, 2},    {"2e+", 1, 2},     {"-.", 0, 0},    {"e5", 0, 0}, {"0x10", 1, 0},  {"inf", 0, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     long double v = 0;
     EXPECT_EQ(real_prefix(c.text, v), c.used) << c.text;

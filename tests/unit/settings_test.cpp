@@ -1,9 +1,9 @@
-#include "runtime/settings_reader.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+
+#include "runtime/settings_reader.hpp"
 
 namespace symulacje {
 namespace {
@@ -28,6 +28,7 @@ TEST(Settings, ValuesAndErrors) {
     const char* value;
     bool valid;
   };
+  // clang-format off
   const Case cases[] = {
       {"SYMULACJE_DEVICE", "headless", true},    {"SYMULACJE_DEVICE", "window", true},
       {"SYMULACJE_DEVICE", "Terminal", false},   {"SYMULACJE_DEVICE", "", false},
@@ -37,6 +38,7 @@ TEST(Settings, ValuesAndErrors) {
       {"SYMULACJE_CLOCK", "00000000001", false}, {"SYMULACJE_SNAPSHOTS", "/tmp/x", true},
       {"SYMULACJE_SNAPSHOTS", "", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     g_env = {{c.name, c.value}};
     SettingsError e;

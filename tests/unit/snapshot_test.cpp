@@ -1,10 +1,9 @@
-#include "devices/snapshot_writer.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sstream>
 
+#include "devices/snapshot_writer.hpp"
 #include "support/program_run.hpp"
 
 namespace symulacje {

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "devices/terminal/colours.hpp"
 #include "core/cp852.hpp"
+#include "devices/terminal/colours.hpp"
 #include "devices/terminal/terminal_frame.hpp"
 
 namespace symulacje::testing {
@@ -104,8 +103,10 @@ class TinyTerminal {
     if (is_private) {
       ASSERT_TRUE(final_byte == 'h' || final_byte == 'l');
       ASSERT_EQ(p.size(), 1u);
-      if (p[0] == 25) cursor_visible_ = final_byte == 'h';
-      else ASSERT_EQ(p[0], 2026) << "private mode " << p[0];
+      if (p[0] == 25)
+        cursor_visible_ = final_byte == 'h';
+      else
+        ASSERT_EQ(p[0], 2026) << "private mode " << p[0];
       return;
     }
     switch (final_byte) {
@@ -173,8 +174,7 @@ class TinyTerminal {
           }
         }
         break;
-      default:
-        FAIL() << "sequence ending in " << final_byte;
+      default: FAIL() << "sequence ending in " << final_byte;
     }
   }
 

@@ -139,8 +139,9 @@ TEST(TerminalKeys, DeviceAttributesAnswerIsKeptForTheDeviceNotTyped) {
 TEST(TerminalKeys, HowTheBytesAreSplitIntoReadsChangesNothing) {
   // Streams of keys, sequences, replies and stray bytes, read whole and in
   // pieces of every size that arrive close enough together.
-  const std::string pieces[] = {"a", "\r\n", "\x7f", "\xC5\x81", "\x1b[A", "\x1bOP", "\x1b[15;2~", "\x1b[[C",
-                                "\x1b[?1;2c", "\x1b]0;t\x07", "\x1bx", "\x1b[3$", "\xE2\x82", "\xFF", "\x1bP$q\x1b\\"};
+  const std::string pieces[] = {"a",      "\r\n",       "\x7f",     "\xC5\x81",   "\x1b[A",
+                                "\x1bOP", "\x1b[15;2~", "\x1b[[C",  "\x1b[?1;2c", "\x1b]0;t\x07",
+                                "\x1bx",  "\x1b[3$",    "\xE2\x82", "\xFF",       "\x1bP$q\x1b\\"};
   std::uint32_t seed = 12345;
   auto next = [&seed](std::uint32_t n) {
     seed = seed * 1103515245u + 12345u;

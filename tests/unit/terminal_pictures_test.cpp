@@ -9,14 +9,14 @@
 #include <sixel.h>
 #endif
 
-#include "support/base64.hpp"
-#include "devices/terminal/half_blocks.hpp"
-#include "devices/terminal/kitty_picture.hpp"
 #include "core/painter.hpp"
 #include "core/palette.hpp"
-#include "runtime/settings_reader.hpp"
+#include "devices/terminal/half_blocks.hpp"
+#include "devices/terminal/kitty_picture.hpp"
 #include "devices/terminal/sixel_picture.hpp"
 #include "devices/terminal/terminal_capabilities.hpp"
+#include "runtime/settings_reader.hpp"
+#include "support/base64.hpp"
 
 namespace symulacje {
 namespace {
@@ -168,8 +168,8 @@ TEST(SixelPicture, DecodesToTheSurfaceInThePaletteColours) {
   unsigned char* pixels = nullptr;
   unsigned char* palette = nullptr;
   int width = 0, height = 0, colours = 0;
-  ASSERT_TRUE(SIXEL_SUCCEEDED(sixel_decode_raw(bytes.data(), static_cast<int>(bytes.size()), &pixels, &width,
-                                               &height, &palette, &colours, nullptr)));
+  ASSERT_TRUE(SIXEL_SUCCEEDED(sixel_decode_raw(bytes.data(), static_cast<int>(bytes.size()), &pixels, &width, &height,
+                                               &palette, &colours, nullptr)));
   ASSERT_EQ(width, 640);
   ASSERT_EQ(height, 480);
   // Sixel colours are whole percents, so 170 and 85 travel as 67 % and
@@ -252,6 +252,7 @@ TEST(TerminalCapabilities, PictureKindFromSettingIdentityAndAnswer) {
   };
   const std::vector<int> vt340{63, 1, 2, 4, 6, 9};
   const std::vector<int> plain{1, 2};
+  // clang-format off
   const Case cases[] = {
       {std::nullopt, {"xterm-256color"}, vt340, true, PictureKind::Sixel},
       {std::nullopt, {"xterm-256color"}, vt340, false, PictureKind::Blocks},
@@ -268,6 +269,7 @@ TEST(TerminalCapabilities, PictureKindFromSettingIdentityAndAnswer) {
       {PictureKind::Sixel, {"screen"}, plain, true, PictureKind::Sixel},
       {PictureKind::Sixel, {"screen"}, plain, false, PictureKind::Blocks},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(choose_pictures(c.forced, c.identity, c.attributes, c.sixel_built), c.expected)
         << c.identity.term << " forced " << c.forced.has_value();

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/text_screen.hpp"
 #include "devices/terminal/colours.hpp"
 #include "devices/terminal/screen_renderer.hpp"
-#include "unit/terminal_emulator.hpp"
 #include "devices/terminal/terminal_frame.hpp"
-#include "core/text_screen.hpp"
+#include "unit/terminal_emulator.hpp"
 
 namespace symulacje {
 namespace {
@@ -82,6 +82,7 @@ TEST(TerminalColours, ModeFollowsTheEnvironment) {
     const char* term;
     ColourMode mode;
   };
+  // clang-format off
   const Case cases[] = {
       {"truecolor", "xterm-256color", ColourMode::Direct}, {"24bit", "linux", ColourMode::Direct},
       {nullptr, "xterm-256color", ColourMode::Palette256}, {nullptr, "tmux-256color", ColourMode::Palette256},
@@ -89,6 +90,7 @@ TEST(TerminalColours, ModeFollowsTheEnvironment) {
       {"yes", "screen", ColourMode::Palette256},           {nullptr, "linux", ColourMode::Basic16},
       {nullptr, "vt100", ColourMode::Basic16},             {nullptr, "dumb", ColourMode::Basic16},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(colour_mode_for(c.colorterm, c.term), c.mode)
         << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");

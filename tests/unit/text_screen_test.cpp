@@ -34,11 +34,13 @@ TEST(TextScreen, WindowIsTakenOnlyWhenItFitsAndMovesTheCursorToItsCorner) {
     int l, t, r, b;
     bool taken;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 20, 80, 25, true}, {1, 1, 80, 25, true},   {5, 5, 5, 5, true},    {1, 28, 80, 45, false},
       {0, 1, 80, 25, false}, {1, 0, 80, 25, false},  {1, 1, 81, 25, false}, {1, 1, 80, 26, false},
       {10, 1, 9, 25, false}, {1, 10, 80, 9, false},  {-3, 1, 80, 25, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.l << "," << c.t << "," << c.r << "," << c.b);
     TextScreen s;
@@ -88,7 +90,10 @@ TEST(TextScreen, DirectPrintWritesAttributeAndHandlesCarriageReturnAndLineFeedIn
   EXPECT_EQ(s.at(12, 5).attr, 0x07);  // skipped by "\n", never written
   // Wraps at the window's right edge, scrolls the window only at its bottom.
   s.set_window(11, 5, 20, 7);
-  direct(s, "0123456789ABCDEFGHIJ" "klmnopqrst" "uvw");
+  direct(s,
+         "0123456789ABCDEFGHIJ"
+         "klmnopqrst"
+         "uvw");
   EXPECT_EQ(row_text(s, 4), "          ABCDEFGHIJ");
   EXPECT_EQ(row_text(s, 5), "          klmnopqrst");
   EXPECT_EQ(row_text(s, 6), "          uvw");

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "devices/window/font8x16.hpp"
 #include "core/font8x8.hpp"
 #include "devices/graphics_window.hpp"
+#include "devices/window/font8x16.hpp"
 #include "devices/window/psf_font.hpp"
 #include "devices/window/screen_fit.hpp"
 #include "devices/window/text_picture.hpp"
@@ -71,6 +71,7 @@ TEST(WindowKeys, TypedTextBecomesCodePage852Bytes) {
     const char* utf8;
     std::vector<std::uint8_t> codes;
   };
+  // clang-format off
   const Case cases[] = {
       {"7", {'7'}},
       {"A b", {'A', ' ', 'b'}},
@@ -79,6 +80,7 @@ TEST(WindowKeys, TypedTextBecomesCodePage852Bytes) {
       {"\xFF", {'?'}},
       {"a\xC4", {'a', '?'}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<std::uint8_t> codes;
     for (const WindowKey& k : translate_text(c.utf8)) {
@@ -95,6 +97,7 @@ TEST(ScreenFit, LargestWholeScaleCentredAndNeverBelowOne) {
     int window_width, window_height, width, height;
     ScreenFit expected;
   };
+  // clang-format off
   const Case cases[] = {
       {640, 480, 640, 480, {0, 0, 1, 640, 480}},
       {1279, 959, 640, 480, {319, 239, 1, 640, 480}},
@@ -105,6 +108,7 @@ TEST(ScreenFit, LargestWholeScaleCentredAndNeverBelowOne) {
       {1280, 960, 640, 400, {0, 80, 2, 1280, 800}},
       {300, 200, 640, 480, {0, 0, 1, 640, 480}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ScreenFit f = fit_picture(c.window_width, c.window_height, c.width, c.height);
     EXPECT_EQ(f.scale, c.expected.scale) << c.window_width << "x" << c.window_height;
@@ -168,10 +172,12 @@ TEST(Font8x16, EveryByteHasAGlyphAndBlanksAreBlank) {
 
 TEST(Font8x16, PolishLettersAreNotTheirBaseLetters) {
   // ą ć ę ł ń ó ś ź ż, Ą Ć Ę Ł Ń Ó Ś Ź Ż and the letters without marks.
+  // clang-format off
   const std::pair<std::uint8_t, char> letters[] = {
       {0xA5, 'a'}, {0x86, 'c'}, {0xA9, 'e'}, {0x88, 'l'}, {0xE4, 'n'}, {0xA2, 'o'}, {0x98, 's'}, {0xAB, 'z'}, {0xBE, 'z'},
       {0xA4, 'A'}, {0x8F, 'C'}, {0xA8, 'E'}, {0x9D, 'L'}, {0xE3, 'N'}, {0xE0, 'O'}, {0x97, 'S'}, {0x8D, 'Z'}, {0xBD, 'Z'},
   };
+  // clang-format on
   for (const auto& [polish, base] : letters) {
     EXPECT_NE(glyph8x16(polish), glyph8x16(static_cast<std::uint8_t>(base))) << int{polish};
   }
@@ -202,12 +208,13 @@ TEST(Font8x16, BoxDrawingReachesTheCellEdgesAndBlocksFillTheirPart) {
   EXPECT_NE(glyph8x16(0xC9)[15], 0);
   EXPECT_NE(glyph8x16(0xBC)[0], 0);
   // Double lines are not single ones: ═ ─, ║ │, ╔ ┌, ╬ ┼.
-  for (const auto& [twice, once] : {std::pair<std::uint8_t, std::uint8_t>{0xCD, 0xC4}, {0xBA, 0xB3}, {0xC9, 0xDA}, {0xCE, 0xC5}})
+  for (const auto& [twice, once] :
+       {std::pair<std::uint8_t, std::uint8_t>{0xCD, 0xC4}, {0xBA, 0xB3}, {0xC9, 0xDA}, {0xCE, 0xC5}})
     EXPECT_GT(ink(glyph8x16(twice)), ink(glyph8x16(once))) << int{twice};
   for (int y = 0; y < 16; ++y) {
-    EXPECT_EQ(glyph8x16(0xDB)[static_cast<std::size_t>(y)], 0xFF);                    // █
-    EXPECT_EQ(glyph8x16(0xDF)[static_cast<std::size_t>(y)], y < 8 ? 0xFF : 0x00);     // ▀
-    EXPECT_EQ(glyph8x16(0xDC)[static_cast<std::size_t>(y)], y < 8 ? 0x00 : 0xFF);     // ▄
+    EXPECT_EQ(glyph8x16(0xDB)[static_cast<std::size_t>(y)], 0xFF);                 // █
+    EXPECT_EQ(glyph8x16(0xDF)[static_cast<std::size_t>(y)], y < 8 ? 0xFF : 0x00);  // ▀
+    EXPECT_EQ(glyph8x16(0xDC)[static_cast<std::size_t>(y)], y < 8 ? 0x00 : 0xFF);  // ▄
   }
 }
 
@@ -260,7 +267,10 @@ TEST(PsfFont, ReadsBothVersionsAndTheirUnicodeTables) {
   EXPECT_EQ((*one->find(U'a'))[0], 2);
   EXPECT_EQ(one->find(U'B'), nullptr);
 
-  const auto two = parse_psf(psf2("A\xFF\xC4\x85\xFE" "a\xCC\xA8\xFF" "a\xE2\x94\x80\xFF"), error);
+  const auto two = parse_psf(psf2("A\xFF\xC4\x85\xFE"
+                                  "a\xCC\xA8\xFF"
+                                  "a\xE2\x94\x80\xFF"),
+                             error);
   ASSERT_TRUE(two) << error;
   EXPECT_EQ(two->glyphs.size(), 3u);
   EXPECT_EQ((*two->find(U'A'))[0], 0x10);

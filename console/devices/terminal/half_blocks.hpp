@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/framebuffer.hpp"
-#include "devices/terminal/terminal_frame.hpp"
 #include "core/text_screen.hpp"
+#include "devices/terminal/terminal_frame.hpp"
 
 namespace symulacje {
 

@@ -14,6 +14,7 @@ Key extended(std::uint8_t scan) { return Key{scan, true}; }
 // Keys of "CSI n ~" (xterm, VT220) and of rxvt's "CSI n ^", "CSI n $" and
 // "CSI n @" (the same keys with Ctrl and Shift); 0 for a number no key has.
 std::uint8_t tilde_key(int n) {
+  // clang-format off
   switch (n) {
     case 1: case 7: return scan_code::kHome;
     case 2: return scan_code::kInsert;
@@ -27,11 +28,13 @@ std::uint8_t tilde_key(int n) {
     case 24: return scan_code::kF12;
     default: return 0;
   }
+  // clang-format on
 }
 
 // The final letter of a cursor key or F1-F4 after CSI or SS3, with or
 // without modifier parameters; 0 for another letter.
 std::uint8_t letter_key(char c) {
+  // clang-format off
   switch (c) {
     case 'A': case 'a': return scan_code::kUp;  // lower case: rxvt with Shift or Ctrl
     case 'B': case 'b': return scan_code::kDown;
@@ -46,6 +49,7 @@ std::uint8_t letter_key(char c) {
     case 'Z': return scan_code::kShiftTab;
     default: return 0;
   }
+  // clang-format on
 }
 
 std::vector<int> parameters(std::string_view text) {
@@ -124,11 +128,13 @@ KeyParser::Step KeyParser::parse(std::string_view in) {
   if (first == kEsc) {
     if (in.size() < 2) return {Kind::Incomplete, 0, {}};
     switch (in[1]) {
-      case '[':
-        return parse_csi(in);
-      case 'O':
-        return parse_ss3(in);
-      case 'P': case ']': case '_': case '^': case 'X': {
+      case '[': return parse_csi(in);
+      case 'O': return parse_ss3(in);
+      case 'P':
+      case ']':
+      case '_':
+      case '^':
+      case 'X': {
         // A control string (a terminal's report): skipped up to its end,
         // the string terminator or, after OSC, a bell.
         for (std::size_t i = 2; i < in.size(); ++i) {
@@ -175,7 +181,8 @@ KeyParser::Step KeyParser::parse_csi(std::string_view in) {
   while (!rxvt_dollar && i < in.size() && in[i] >= 0x20 && in[i] <= 0x2F) ++i;
   if (i >= in.size()) return {Kind::Incomplete, 0, {}};
   const char final_byte = in[i];
-  if (!rxvt_dollar && (static_cast<unsigned char>(final_byte) < 0x40 || static_cast<unsigned char>(final_byte) > 0x7E)) {
+  if (!rxvt_dollar &&
+      (static_cast<unsigned char>(final_byte) < 0x40 || static_cast<unsigned char>(final_byte) > 0x7E)) {
     // Not a sequence after all: Escape, and the rest as typed.
     return {Kind::KeyFound, 1, Key{keys::kEscape, false}};
   }
@@ -202,8 +209,7 @@ KeyParser::Step KeyParser::parse_ss3(std::string_view in) {
   if (i >= in.size()) return {Kind::Incomplete, 0, {}};
   const char c = in[i];
   const std::size_t used = i + 1;
-  if (const std::uint8_t scan = letter_key(c); scan != 0 && c != 'Z')
-    return {Kind::KeyFound, used, extended(scan)};
+  if (const std::uint8_t scan = letter_key(c); scan != 0 && c != 'Z') return {Kind::KeyFound, used, extended(scan)};
   // The numeric keypad in application mode.
   if (c == 'M') return {Kind::KeyFound, used, Key{keys::kEnter, false}};
   if (c >= 'p' && c <= 'y') return {Kind::KeyFound, used, Key{static_cast<std::uint8_t>('0' + (c - 'p')), false}};

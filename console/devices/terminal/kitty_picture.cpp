@@ -59,8 +59,7 @@ std::string encode_kitty(const ColourGrid& grid, int columns, int rows, int imag
     out += "\x1b_G";
     if (at == 0) {
       out += "a=T,f=24,o=z,q=2,C=1,i=" + std::to_string(image_id) + ",s=" + std::to_string(grid.width) +
-             ",v=" + std::to_string(grid.height) + ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) +
-             ",";
+             ",v=" + std::to_string(grid.height) + ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ",";
     } else {
       out += "q=2,";
     }
@@ -72,8 +71,6 @@ std::string encode_kitty(const ColourGrid& grid, int columns, int rows, int imag
   return out;
 }
 
-std::string kitty_delete(int image_id) {
-  return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(image_id) + "\x1b\\";
-}
+std::string kitty_delete(int image_id) { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(image_id) + "\x1b\\"; }
 
 }  // namespace symulacje

@@ -135,8 +135,7 @@ void ScreenRenderer::scroll(std::string& out, const TerminalFrame& frame) {
   pen_ = pen;
   // Only the 80x25 area scrolls, however tall the terminal; setting and
   // resetting the region each put the cursor at the top left.
-  out += "\x1b[1;" + std::to_string(kRows) + "r\x1b[" + (best > 1 ? std::to_string(best) : std::string()) +
-         "S\x1b[r";
+  out += "\x1b[1;" + std::to_string(kRows) + "r\x1b[" + (best > 1 ? std::to_string(best) : std::string()) + "S\x1b[r";
   column_ = row_ = 0;
   TerminalFrame moved = *shown_;
   for (int row = 0; row < kRows; ++row)
@@ -229,9 +228,7 @@ std::string ScreenRenderer::render(const TerminalFrame& frame) {
 }
 
 std::string final_screen(const TerminalFrame& frame, ColourMode mode) {
-  auto shows_something = [](const TerminalCell& cell) {
-    return cell.glyph != U' ' || cell.background != 0;
-  };
+  auto shows_something = [](const TerminalCell& cell) { return cell.glyph != U' ' || cell.background != 0; };
   int last_row = frame.cursor_row;
   for (int row = TerminalFrame::kRows - 1; row > last_row; --row) {
     bool used = false;

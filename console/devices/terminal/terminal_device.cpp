@@ -99,8 +99,8 @@ void TerminalDevice::show(bool force_window) {
   if (window_) show_window(force_window);
   if (too_small_) {
     if (message_shown_) return;
-    std::string message = "Terminal too small: 80x25 needed, now " + std::to_string(columns_) + "x" +
-                          std::to_string(rows_) + ".";
+    std::string message =
+        "Terminal too small: 80x25 needed, now " + std::to_string(columns_) + "x" + std::to_string(rows_) + ".";
     message.resize(std::min<std::size_t>(message.size(), static_cast<std::size_t>(std::max(columns_, 1))));
     write_out("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + message);
     message_shown_ = true;
@@ -132,9 +132,7 @@ void TerminalDevice::show_picture() {
   // nothing shows around or through it.
   const std::string clear = picture_stale_ ? "\x1b[0m\x1b[H\x1b[2J" : "";
   switch (*pictures_) {
-    case PictureKind::Blocks:
-      write_out(renderer_.render(half_block_frame(*graphics_, *text_)));
-      break;
+    case PictureKind::Blocks: write_out(renderer_.render(half_block_frame(*graphics_, *text_))); break;
     case PictureKind::Sixel: {
       int width = Framebuffer::kWidth;
       int height = Framebuffer::kHeight;
@@ -150,8 +148,9 @@ void TerminalDevice::show_picture() {
       break;
     }
     case PictureKind::Kitty:
-      write_out(clear + "\x1b[?25l\x1b[H" + encode_kitty(shrink(*graphics_, Framebuffer::kWidth, Framebuffer::kHeight),
-                                                TerminalFrame::kColumns, TerminalFrame::kRows, kKittyImage));
+      write_out(clear + "\x1b[?25l\x1b[H" +
+                encode_kitty(shrink(*graphics_, Framebuffer::kWidth, Framebuffer::kHeight), TerminalFrame::kColumns,
+                             TerminalFrame::kRows, kKittyImage));
       kitty_used_ = true;
       break;
   }

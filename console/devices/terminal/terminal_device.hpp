@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
-#include "devices/terminal/colours.hpp"
 #include "devices/device.hpp"
 #include "devices/graphics_window.hpp"
+#include "devices/settings.hpp"
+#include "devices/terminal/colours.hpp"
 #include "devices/terminal/key_parser.hpp"
 #include "devices/terminal/screen_renderer.hpp"
-#include "devices/settings.hpp"
 
 namespace symulacje {
 

@@ -28,9 +28,7 @@ struct TerminalFrame {
   bool cursor_visible = false;
 
   TerminalCell& at(int column, int row) { return cells[static_cast<std::size_t>(row * kColumns + column)]; }
-  const TerminalCell& at(int column, int row) const {
-    return cells[static_cast<std::size_t>(row * kColumns + column)];
-  }
+  const TerminalCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row * kColumns + column)]; }
   bool operator==(const TerminalFrame&) const = default;
 };
 

@@ -101,7 +101,7 @@ void on_stop(int) {
     apply_now();
     g_continued = 1;
   }
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = &on_stop;
   sigfillset(&action.sa_mask);
   ::sigaction(SIGTSTP, &action, nullptr);
@@ -120,7 +120,7 @@ void on_continue(int) {
 void on_resize(int) { g_resized = 1; }
 
 void install(int signal_number, void (*handler)(int), bool keep_ignored) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   ::sigaction(signal_number, nullptr, &g_previous[signal_number]);
@@ -153,7 +153,7 @@ void begin(int input_fd, int output_fd) {
 
   for (int s : kTerminatingSignals) install(s, &on_terminating_signal, true);
   for (int s : kCrashSignals) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = &on_crash;
     action.sa_flags = SA_SIGINFO;
     sigfillset(&action.sa_mask);

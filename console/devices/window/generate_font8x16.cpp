@@ -13,14 +13,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/cp852.hpp"
-#include "devices/window/font8x16.hpp"
 #include "core/font8x8.hpp"
+#include "devices/window/font8x16.hpp"
 #include "devices/window/psf_font.hpp"
 
 namespace {
@@ -105,14 +105,17 @@ int main(int argc, char** argv) {
     char line[128];
     int at = std::snprintf(line, sizeof line, "    {{");
     for (std::size_t y = 0; y < 16; ++y)
-      at += std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), "0x%02X%s", rows[y], y < 15 ? ", " : "");
+      at +=
+          std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), "0x%02X%s", rows[y], y < 15 ? ", " : "");
     std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), "}},  // %02X U+%04X\n", byte,
                   static_cast<unsigned>(shown));
     out += line;
   }
   out += "}};\n\n";
   if (!doubled.empty()) out += "// Drawn from the 8x8 font, doubled:" + doubled + "\n\n";
-  out += "}  // namespace\n\nconst Glyph8x16& glyph8x16(std::uint8_t ch) { return kGlyphs[ch]; }\n\n}  // namespace symulacje\n";
+  out +=
+      "}  // namespace\n\nconst Glyph8x16& glyph8x16(std::uint8_t ch) { return kGlyphs[ch]; }\n\n}  // namespace "
+      "symulacje\n";
 
   // Written whole or not at all, so an interrupted build leaves no half table.
   const std::string temporary = std::string(argv[1]) + ".part";

@@ -29,7 +29,8 @@ void quit_video() {
 int starting_scale() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  const int scale = std::min(usable.w * 9 / 10 / SdlCanvas::kMinimumWidth, usable.h * 9 / 10 / SdlCanvas::kMinimumHeight);
+  const int scale =
+      std::min(usable.w * 9 / 10 / SdlCanvas::kMinimumWidth, usable.h * 9 / 10 / SdlCanvas::kMinimumHeight);
   return std::max(1, scale);
 }
 
@@ -103,7 +104,8 @@ void SdlCanvas::show(const std::uint8_t* colours, int width, int height) {
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
     const std::uint8_t* in = colours + static_cast<std::ptrdiff_t>(y) * width;
     for (int x = 0; x < width; ++x) row[x] = kArgb[in[x] & 0x0F];
   }
@@ -126,21 +128,14 @@ void SdlCanvas::redraw() {
 
 void SdlCanvas::handle(const SDL_Event& event, std::deque<WindowKey>& keys) {
   switch (event.type) {
-    case SDL_QUIT:
-      close_requested_ = true;
-      break;
+    case SDL_QUIT: close_requested_ = true; break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          close_requested_ = true;
-          break;
+        case SDL_WINDOWEVENT_CLOSE: close_requested_ = true; break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-          redraw();
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_RESTORED: redraw(); break;
+        default: break;
       }
       break;
     case SDL_KEYDOWN:
@@ -149,8 +144,7 @@ void SdlCanvas::handle(const SDL_Event& event, std::deque<WindowKey>& keys) {
     case SDL_TEXTINPUT:
       for (const WindowKey& key : translate_text(event.text.text)) keys.push_back(key);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

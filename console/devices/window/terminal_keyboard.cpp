@@ -26,7 +26,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIG
 
 void install_handlers() {
   for (int s : kEndingSignals) {
-    struct sigaction current{};
+    struct sigaction current {};
     // A handler someone else installed (a sanitizer, say) stays.
     if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(s, &restore_and_reraise);
   }

@@ -14,7 +14,7 @@ class TextPicture {
  public:
   static constexpr int kCellWidth = 8;
   static constexpr int kCellHeight = 16;
-  static constexpr int kWidth = TextScreen::kColumns * kCellWidth;   // 640
+  static constexpr int kWidth = TextScreen::kColumns * kCellWidth;  // 640
   static constexpr int kHeight = TextScreen::kRows * kCellHeight;   // 400
   // The cursor is an underline over these pixel rows of its cell.
   static constexpr int kCursorTop = 13;

@@ -1,5 +1,3 @@
-#include "devices/window/window_module.hpp"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "devices/window/sdl_canvas.hpp"
 #include "devices/window/terminal_keyboard.hpp"
 #include "devices/window/text_picture.hpp"
+#include "devices/window/window_module.hpp"
 
 namespace symulacje {
 namespace {
@@ -112,9 +111,7 @@ class WindowDevice final : public Device {
     }
   }
 
-  bool phase_visible(Clock::time_point now, milliseconds phase) const {
-    return ((now - start_) / phase) % 2 == 0;
-  }
+  bool phase_visible(Clock::time_point now, milliseconds phase) const { return ((now - start_) / phase) % 2 == 0; }
 
   Clock::time_point next_animation(Clock::time_point now) const {
     if (text_ == nullptr || graphics_mode_) return now + milliseconds(1000);

@@ -55,8 +55,7 @@ WindowModule load() {
   // Never closed: SDL and the X libraries keep state for the whole process.
   module.open_graphics_window =
       reinterpret_cast<decltype(module.open_graphics_window)>(::dlsym(handle, "symulacje_window_open_graphics_window"));
-  module.make_device =
-      reinterpret_cast<decltype(module.make_device)>(::dlsym(handle, "symulacje_window_make_device"));
+  module.make_device = reinterpret_cast<decltype(module.make_device)>(::dlsym(handle, "symulacje_window_make_device"));
   if (module.open_graphics_window == nullptr || module.make_device == nullptr) {
     module.open_graphics_window = nullptr;
     module.make_device = nullptr;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/framebuffer.hpp"
 #include "core/key.hpp"
@@ -19,6 +22,8 @@ struct Display {
   bool graphics_mode;
 };
 
+// Any call may end the run by throwing Interrupted or DeviceError
+// (devices/device_error.hpp); a device never prints or exits itself.
 class Device {
  public:
   virtual ~Device() = default;
@@ -37,6 +42,16 @@ class Device {
   virtual bool can_show_graphics() const { return true; }
   // Last call, at exit: leave the user's screen or terminal in order.
   virtual void shutdown(const Display& /*display*/) {}
+
+  // What the user should know that does not stop the run, one line each;
+  // the runtime shows it once the screen is the user's again.
+  std::vector<std::string> take_notices() { return std::exchange(notices_, {}); }
+
+ protected:
+  void notice(std::string text) { notices_.push_back(std::move(text)); }
+
+ private:
+  std::vector<std::string> notices_;
 };
 
 }  // namespace symulacje

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "core/cp852.hpp"
 #include "core/palette.hpp"
+#include "devices/device_error.hpp"
 
 namespace symulacje {
 
@@ -40,16 +41,16 @@ std::string attribute_snapshot(const TextScreen& screen) {
 
 void write_png(const std::filesystem::path& path, const Framebuffer& fb) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw std::runtime_error("cannot write " + path.string());
+  if (!file) throw DeviceError(DeviceError::Kind::Snapshot, "cannot write " + path.string());
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("libpng could not start");
+    throw DeviceError(DeviceError::Kind::Snapshot, "libpng could not start");
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("libpng failed writing " + path.string());
+    throw DeviceError(DeviceError::Kind::Snapshot, "libpng failed writing " + path.string());
   }
   png_init_io(png, file.get());
   png_set_IHDR(png, info, Framebuffer::kWidth, Framebuffer::kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -65,7 +66,11 @@ void write_png(const std::filesystem::path& path, const Framebuffer& fb) {
 }
 
 SnapshotWriter::SnapshotWriter(std::filesystem::path directory) : directory_(std::move(directory)) {
-  std::filesystem::create_directories(directory_);
+  std::error_code error;
+  std::filesystem::create_directories(directory_, error);
+  if (error)
+    throw DeviceError(DeviceError::Kind::Snapshot,
+                      "cannot make the directory " + directory_.string() + ": " + error.message());
 }
 
 int SnapshotWriter::take(const Display& display) {

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
+#include "devices/device_error.hpp"
 #include "devices/headless_device.hpp"
+#include "runtime/report.hpp"
 #ifdef SYMULACJE_HAVE_TERMINAL
 #include "devices/terminal/terminal_device.hpp"
 #endif
@@ -21,14 +21,19 @@ std::unique_ptr<Device> make_device(const Settings& settings) {
 #ifdef SYMULACJE_HAVE_TERMINAL
       return make_terminal_device(settings);
 #else
-      std::fprintf(stderr, "%s: this build has no terminal device; running headless\n", program_invocation_short_name);
+      report("this build has no terminal device; running headless");
       break;
 #endif
     case DeviceKind::Window:
 #ifdef SYMULACJE_HAVE_WINDOW
-      return make_window_device(settings);
+      // Only the setting asks for a window, so the message names it.
+      try {
+        return make_window_device(settings);
+      } catch (const DeviceError& e) {
+        throw DeviceError(e.kind(), std::string("SYMULACJE_DEVICE=window: ") + e.what());
+      }
 #else
-      std::fprintf(stderr, "%s: this build has no window device; running headless\n", program_invocation_short_name);
+      report("this build has no window device; running headless");
       break;
 #endif
   }

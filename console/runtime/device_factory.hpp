@@ -8,6 +8,7 @@
 
 namespace symulacje {
 
+// Throws DeviceError when the device asked for cannot be had.
 std::unique_ptr<Device> make_device(const Settings& settings);
 
 }  // namespace symulacje

@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
+#include <string>
 
 #include "runtime/device_factory.hpp"
+#include "runtime/exit_status.hpp"
+#include "runtime/report.hpp"
 #include "runtime/settings_reader.hpp"
 
 namespace symulacje {
@@ -20,9 +20,9 @@ void finish_at_exit() {
   if (g_runtime != nullptr) g_runtime->finish();
 }
 
-[[noreturn]] void fail_start(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
-  std::exit(2);
+[[noreturn]] void fail_start(std::string_view message) {
+  report(message);
+  std::exit(exit_status::kCannotStart);
 }
 
 }  // namespace
@@ -38,14 +38,14 @@ Runtime& Runtime::get() {
   // Made once and never destroyed, so that the exit handler and late calls
   // from static destructors always find it.
   static Runtime* runtime = [] {
-    SettingsError error;
-    const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-    const auto settings = read_settings(&process_environment, interactive, error);
-    if (!settings) fail_start(error.message);
     Runtime* r = nullptr;
     try {
-      r = new Runtime(*settings, make_device(*settings));
-    } catch (const std::exception& e) {
+      const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+      const Settings settings = read_settings(&process_environment, interactive);
+      r = new Runtime(settings, make_device(settings));
+    } catch (const SettingsError& e) {
+      fail_start(e.what());
+    } catch (const DeviceError& e) {
       fail_start(e.what());
     }
     g_runtime = r;
@@ -53,6 +53,33 @@ Runtime& Runtime::get() {
     return r;
   }();
   return *runtime;
+}
+
+template <class Call>
+decltype(auto) Runtime::with_device(Call&& call) {
+  try {
+    return call();
+  } catch (const Interrupted&) {
+    end_run(exit_status::kInterrupted);
+  } catch (const DeviceError& e) {
+    fail(e);
+  }
+}
+
+void Runtime::fail(const DeviceError& error) {
+  switch (error.kind()) {
+    case DeviceError::Kind::Input: end_run(exit_status::kInputEnded, error.what());
+    case DeviceError::Kind::Unavailable: end_run(exit_status::kCannotStart, error.what());
+    case DeviceError::Kind::Output:
+    case DeviceError::Kind::Snapshot: break;
+  }
+  end_run(exit_status::kLost, error.what());
+}
+
+void Runtime::end_run(int status, std::string_view message) {
+  finish();
+  if (!message.empty()) report(message);
+  std::exit(status);
 }
 
 void Runtime::text_changed() {
@@ -66,19 +93,21 @@ void Runtime::text_changed() {
 
 void Runtime::write_standard(std::string_view bytes) {
   for (char c : bytes) text_.put_standard(static_cast<std::uint8_t>(c));
-  device_->text_written(bytes);
+  with_device([&] { device_->text_written(bytes); });
   text_changed();
 }
 
 void Runtime::write_direct(std::string_view bytes) {
   for (char c : bytes) text_.put_direct(static_cast<std::uint8_t>(c));
-  device_->text_written(bytes);
+  with_device([&] { device_->text_written(bytes); });
   text_changed();
 }
 
 std::optional<Key> Runtime::read_line_key() {
-  device_->present(display());
-  return device_->read_key();
+  return with_device([&] {
+    device_->present(display());
+    return device_->read_key();
+  });
 }
 
 int Runtime::get_key() {
@@ -88,8 +117,7 @@ int Runtime::get_key() {
     pending_scan_code_.reset();
     return code;
   }
-  device_->present(display());
-  const std::optional<Key> key = device_->read_key();
+  const std::optional<Key> key = read_line_key();
   if (!key) return -1;
   if (key->extended) {
     pending_scan_code_ = key->code;
@@ -100,8 +128,10 @@ int Runtime::get_key() {
 
 bool Runtime::key_waiting() {
   if (pending_scan_code_) return true;
-  device_->idle(display());
-  return device_->key_ready();
+  return with_device([&] {
+    device_->idle(display());
+    return device_->key_ready();
+  });
 }
 
 void Runtime::open_graphics() {
@@ -113,20 +143,20 @@ void Runtime::open_graphics() {
   painter_.reset();
   // Text from before the surface opened is not on it.
   text_.take_changes();
-  device_->present(display());
+  with_device([&] { device_->present(display()); });
 }
 
 void Runtime::close_graphics() {
   if (!graphics_open_) return;
   graphics_open_ = false;
   text_.take_changes();
-  device_->present(display());
+  with_device([&] { device_->present(display()); });
 }
 
 Painter& Runtime::painter() {
   if (!graphics_open_) {
     write_standard("\r\nGraphics error: Graphics not initialized (use 'initgraph')\r\n\r\n");
-    std::exit(255);
+    end_run(exit_status::kGraphicsError);
   }
   return painter_;
 }
@@ -138,16 +168,16 @@ std::int32_t Runtime::clock() const {
 }
 
 void Runtime::exit_at_end_of_input() {
-  std::fprintf(stderr, "%s: the input ended before a valid answer was given\n", program_invocation_short_name);
-  std::exit(1);
+  end_run(exit_status::kInputEnded, "the input ended before a valid answer was given");
 }
 
 void Runtime::snapshot() {
   if (!snapshots_) return;
+  // A lost snapshot is said, and the run goes on.
   try {
     snapshots_->take(display());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: snapshot: %s\n", program_invocation_short_name, e.what());
+  } catch (const DeviceError& e) {
+    report(std::string("snapshot: ") + e.what());
   }
 }
 
@@ -155,7 +185,15 @@ void Runtime::finish() {
   if (finished_) return;
   finished_ = true;
   snapshot();
-  device_->shutdown(display());
+  // Past this point nothing can end the run any other way; what fails is
+  // only said.
+  try {
+    device_->shutdown(display());
+  } catch (const Interrupted&) {
+  } catch (const DeviceError& e) {
+    report(e.what());
+  }
+  for (const std::string& notice : device_->take_notices()) report(notice);
 }
 
 }  // namespace symulacje

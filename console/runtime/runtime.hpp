@@ -13,6 +13,7 @@
 #include "core/random_source.hpp"
 #include "core/text_screen.hpp"
 #include "devices/device.hpp"
+#include "devices/device_error.hpp"
 #include "devices/settings.hpp"
 #include "devices/snapshot_writer.hpp"
 
@@ -48,13 +49,21 @@ class Runtime {
   std::int32_t clock() const;
 
   [[noreturn]] void exit_at_end_of_input();
-  // The last snapshot and the device's farewell; runs once, at exit.
+  // The last snapshot and the device's farewell, then the device's notices;
+  // runs once, at exit.
   void finish();
 
  private:
   Display display() const { return Display{text_, framebuffer_, graphics_open_}; }
   std::optional<Key> read_line_key();
   void snapshot();
+  // Every call of the device goes through here: an interrupt or a failure
+  // it reports ends the run with the status that belongs to it.
+  template <class Call>
+  decltype(auto) with_device(Call&& call);
+  [[noreturn]] void fail(const DeviceError& error);
+  // The device puts the user's screen back before the message shows.
+  [[noreturn]] void end_run(int status, std::string_view message = {});
 
   Settings settings_;
   std::unique_ptr<Device> device_;

@@ -1,10 +1,11 @@
 #include "runtime/settings_reader.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace symulacje {
 
-std::optional<Settings> read_settings(Environment env, bool interactive, SettingsError& error) {
+Settings read_settings(Environment env, bool interactive) {
   Settings settings;
   settings.device = interactive ? DeviceKind::Terminal : DeviceKind::Headless;
   if (const char* device = env("SYMULACJE_DEVICE")) {
@@ -16,14 +17,12 @@ std::optional<Settings> read_settings(Environment env, bool interactive, Setting
     } else if (value == "window") {
       settings.device = DeviceKind::Window;
     } else {
-      error.message = "SYMULACJE_DEVICE must be headless, terminal or window, not '" + std::string(value) + "'";
-      return std::nullopt;
+      throw SettingsError("SYMULACJE_DEVICE must be headless, terminal or window, not '" + std::string(value) + "'");
     }
   }
   if (const char* directory = env("SYMULACJE_SNAPSHOTS")) {
     if (*directory == '\0') {
-      error.message = "SYMULACJE_SNAPSHOTS must name a directory";
-      return std::nullopt;
+      throw SettingsError("SYMULACJE_SNAPSHOTS must name a directory");
     }
     settings.snapshots = directory;
   }
@@ -38,8 +37,8 @@ std::optional<Settings> read_settings(Environment env, bool interactive, Setting
         seconds = seconds * 10 + static_cast<unsigned>(c - '0');
     }
     if (!valid || seconds > 0xFFFFFFFFull) {
-      error.message = "SYMULACJE_CLOCK must be whole seconds from 0 to 4294967295, not '" + std::string(value) + "'";
-      return std::nullopt;
+      throw SettingsError("SYMULACJE_CLOCK must be whole seconds from 0 to 4294967295, not '" + std::string(value) +
+                          "'");
     }
     settings.clock = static_cast<std::uint32_t>(seconds);
   }
@@ -52,8 +51,7 @@ std::optional<Settings> read_settings(Environment env, bool interactive, Setting
     } else if (value == "blocks") {
       settings.pictures = PictureKind::Blocks;
     } else {
-      error.message = "SYMULACJE_PICTURES must be sixel, kitty or blocks, not '" + std::string(value) + "'";
-      return std::nullopt;
+      throw SettingsError("SYMULACJE_PICTURES must be sixel, kitty or blocks, not '" + std::string(value) + "'");
     }
   }
   return settings;

@@ -2,8 +2,7 @@
 #pragma once
 
 #include <cstdlib>
-#include <optional>
-#include <string>
+#include <stdexcept>
 
 #include "devices/settings.hpp"
 
@@ -13,12 +12,15 @@ namespace symulacje {
 using Environment = const char* (*)(const char* name);
 inline const char* process_environment(const char* name) { return std::getenv(name); }
 
-struct SettingsError {
-  std::string message;
+// An invalid setting; the text names the variable and the value it had.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
-// Reads the settings; `interactive` says whether standard input and output
-// are both terminals, which makes the terminal the default device.
-std::optional<Settings> read_settings(Environment env, bool interactive, SettingsError& error);
+// Reads the settings, throwing SettingsError for an invalid one;
+// `interactive` says whether standard input and output are both terminals,
+// which makes the terminal the default device.
+Settings read_settings(Environment env, bool interactive);
 
 }  // namespace symulacje

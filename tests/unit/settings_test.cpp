@@ -16,10 +16,9 @@ const char* fake_env(const char* name) {
 
 TEST(Settings, DefaultsFollowTheTerminal) {
   g_env.clear();
-  SettingsError e;
-  EXPECT_EQ(read_settings(&fake_env, false, e)->device, DeviceKind::Headless);
-  EXPECT_EQ(read_settings(&fake_env, true, e)->device, DeviceKind::Terminal);
-  EXPECT_FALSE(read_settings(&fake_env, true, e)->clock.has_value());
+  EXPECT_EQ(read_settings(&fake_env, false).device, DeviceKind::Headless);
+  EXPECT_EQ(read_settings(&fake_env, true).device, DeviceKind::Terminal);
+  EXPECT_FALSE(read_settings(&fake_env, true).clock.has_value());
 }
 
 TEST(Settings, ValuesAndErrors) {
@@ -41,16 +40,16 @@ TEST(Settings, ValuesAndErrors) {
   // clang-format on
   for (const auto& c : cases) {
     g_env = {{c.name, c.value}};
-    SettingsError e;
-    const auto s = read_settings(&fake_env, false, e);
-    EXPECT_EQ(s.has_value(), c.valid) << c.name << "=" << c.value;
-    if (!c.valid) {
-      EXPECT_NE(e.message.find(c.name), std::string::npos);
+    try {
+      read_settings(&fake_env, false);
+      EXPECT_TRUE(c.valid) << c.name << "=" << c.value;
+    } catch (const SettingsError& e) {
+      EXPECT_FALSE(c.valid) << c.name << "=" << c.value;
+      EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
     }
   }
   g_env = {{"SYMULACJE_CLOCK", "4294967295"}};
-  SettingsError e;
-  EXPECT_EQ(read_settings(&fake_env, false, e)->clock, 4294967295u);
+  EXPECT_EQ(read_settings(&fake_env, false).clock, 4294967295u);
 }
 
 }  // namespace

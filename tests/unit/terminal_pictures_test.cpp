@@ -286,20 +286,19 @@ TEST(TerminalSettings, PicturesSettingTakesThreeKinds) {
       {"sixel", PictureKind::Sixel}, {"kitty", PictureKind::Kitty}, {"blocks", PictureKind::Blocks}};
   for (const auto& [value, kind] : valid) {
     g_env = {{"SYMULACJE_PICTURES", value}};
-    SettingsError e;
-    const auto s = read_settings(&fake_env, true, e);
-    ASSERT_TRUE(s.has_value()) << value;
-    EXPECT_EQ(s->pictures, kind);
+    EXPECT_EQ(read_settings(&fake_env, true).pictures, kind) << value;
   }
   for (const char* value : {"", "Sixel", "half", "blocks "}) {
     g_env = {{"SYMULACJE_PICTURES", value}};
-    SettingsError e;
-    EXPECT_FALSE(read_settings(&fake_env, true, e).has_value()) << value;
-    EXPECT_NE(e.message.find("SYMULACJE_PICTURES"), std::string::npos);
+    try {
+      read_settings(&fake_env, true);
+      ADD_FAILURE() << "accepted " << value;
+    } catch (const SettingsError& e) {
+      EXPECT_NE(std::string(e.what()).find("SYMULACJE_PICTURES"), std::string::npos);
+    }
   }
   g_env.clear();
-  SettingsError e;
-  EXPECT_EQ(read_settings(&fake_env, true, e)->pictures, std::nullopt);
+  EXPECT_EQ(read_settings(&fake_env, true).pictures, std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/font8x8.hpp"
+#include "devices/device_error.hpp"
 #include "devices/graphics_window.hpp"
 #include "devices/window/font8x16.hpp"
 #include "devices/window/psf_font.hpp"
@@ -317,7 +318,8 @@ TEST(WindowDisplay, DriversWithoutADisplayOpenNoWindow) {
       settings.device = DeviceKind::Window;
       make_window_device(settings);
       ADD_FAILURE() << "a window device without a display under " << driver;
-    } catch (const std::runtime_error& e) {
+    } catch (const DeviceError& e) {
+      EXPECT_EQ(e.kind(), DeviceError::Kind::Unavailable);
       EXPECT_NE(std::string(e.what()).find(driver), std::string::npos) << e.what();
     }
   }

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "devices/device_error.hpp"
 #include "devices/terminal/half_blocks.hpp"
 #include "devices/terminal/kitty_picture.hpp"
 #include "devices/terminal/sixel_picture.hpp"
@@ -53,7 +53,7 @@ TerminalDevice::TerminalDevice(const Settings& settings, int input_fd, int outpu
       forced_pictures_(settings.pictures),
       renderer_(colour_mode_for(std::getenv("COLORTERM"), std::getenv("TERM"))) {
   if (forced_pictures_ == PictureKind::Sixel && !sixel_available())
-    std::fprintf(stderr, "%s: this build has no sixel pictures; showing half blocks\n", program_invocation_short_name);
+    notice("this build has no sixel pictures; showing half blocks");
   terminal_session::begin(input_fd_, output_fd_);
   check_size();
 }
@@ -237,7 +237,7 @@ bool TerminalDevice::read_input(int timeout_ms) {
 
 void TerminalDevice::collect_keys() {
   auto take = [this](Key key) {
-    if (!key.extended && key.code == kCtrlC) std::exit(130);  // as a shell reports death by SIGINT
+    if (!key.extended && key.code == kCtrlC) throw Interrupted{};
     if (!key.extended && key.code == kCtrlZ) {
       terminal_session::suspend();
       take_signals();
@@ -249,7 +249,7 @@ void TerminalDevice::collect_keys() {
   while (const auto key = parser_.next(now())) take(*key);
   if (window_) {
     while (const auto key = window_->poll_key()) take(*key);
-    if (window_->closed()) std::exit(130);
+    if (window_->closed()) throw Interrupted{};
   }
 }
 

@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <stdexcept>
+
+#include "devices/device_error.hpp"
 
 namespace symulacje::terminal_session {
 namespace {
@@ -135,9 +136,11 @@ void end_at_exit() { end({}); }
 
 void begin(int input_fd, int output_fd) {
   if (!::isatty(input_fd) || !::isatty(output_fd))
-    throw std::runtime_error("the terminal device needs a terminal on standard input and output");
+    throw DeviceError(DeviceError::Kind::Unavailable,
+                      "the terminal device needs a terminal on standard input and output");
   if (g_running) return;
-  if (::tcgetattr(input_fd, &g_saved) != 0) throw std::runtime_error("cannot read the terminal's modes");
+  if (::tcgetattr(input_fd, &g_saved) != 0)
+    throw DeviceError(DeviceError::Kind::Unavailable, "cannot read the terminal's modes");
   g_input = input_fd;
   g_output = output_fd;
   g_raw = g_saved;

@@ -9,7 +9,7 @@ namespace symulacje::terminal_session {
 
 // Saves the terminal's modes, switches to raw input, no echo and the
 // alternate screen, and installs the handlers that put everything back.
-// Throws std::runtime_error when the descriptors are not a terminal.
+// Throws DeviceError when the descriptors are not a terminal.
 void begin(int input_fd, int output_fd);
 // Puts the terminal back as `begin` found it, then writes `farewell` on the
 // normal screen. Only the first call after `begin` does anything.

@@ -6,18 +6,18 @@
 
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "devices/device_error.hpp"
 #include "devices/window/window_keys.hpp"
 
 namespace symulacje {
 
 // No window can be shown: no X11 or Wayland display, or SDL failed.
-class NoDisplay : public std::runtime_error {
+class NoDisplay : public DeviceError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit NoDisplay(const std::string& text) : DeviceError(Kind::Unavailable, text) {}
 };
 
 class SdlCanvas {

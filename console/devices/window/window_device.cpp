@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
 #include <optional>
 
@@ -97,16 +96,16 @@ class WindowDevice final : public Device {
   }
 
   // Keys from the window and the terminal, in the order taken; a close or
-  // Ctrl-C ends the run as an interrupt does, through the exit handlers.
+  // Ctrl-C is an interrupt.
   void take_keys() {
     if (!canvas_) return;
     canvas_->pump(window_keys_);
-    if (canvas_->close_requested()) std::exit(130);
+    if (canvas_->close_requested()) throw Interrupted{};
     if (terminal_) terminal_->read_available(window_keys_);
     while (!window_keys_.empty()) {
       const WindowKey key = window_keys_.front();
       window_keys_.pop_front();
-      if (key.interrupt) std::exit(130);
+      if (key.interrupt) throw Interrupted{};
       keys_.push_back(key.key);
     }
   }
@@ -160,12 +159,6 @@ class WindowDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> make_sdl_window_device(const Settings&) {
-  try {
-    return std::make_unique<WindowDevice>();
-  } catch (const NoDisplay& e) {
-    throw std::runtime_error(std::string("SYMULACJE_DEVICE=window: ") + e.what());
-  }
-}
+std::unique_ptr<Device> make_sdl_window_device(const Settings&) { return std::make_unique<WindowDevice>(); }
 
 }  // namespace symulacje

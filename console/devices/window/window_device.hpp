@@ -9,7 +9,7 @@
 
 namespace symulacje {
 
-// Throws std::runtime_error when no window can be opened.
+// Throws DeviceError when no window can be opened.
 std::unique_ptr<Device> make_window_device(const Settings& settings);
 
 }  // namespace symulacje

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
-#include <stdexcept>
 #include <string>
 
+#include "devices/device_error.hpp"
 #include "devices/graphics_window.hpp"
 #include "devices/window/window_device.hpp"
 #include "devices/window/window_module.hpp"
@@ -83,11 +83,8 @@ std::unique_ptr<GraphicsWindow> open_graphics_window(const std::string& title) {
 std::unique_ptr<Device> make_window_device(const Settings& settings) {
   const WindowModule& module = window_module();
   if (module.make_device == nullptr)
-    throw std::runtime_error("SYMULACJE_DEVICE=window: cannot load the window device: " + module.error);
-  char error[512] = "";
-  std::unique_ptr<Device> device(module.make_device(&settings, error, sizeof error));
-  if (!device) throw std::runtime_error(error[0] != '\0' ? error : "SYMULACJE_DEVICE=window: no window can be opened");
-  return device;
+    throw DeviceError(DeviceError::Kind::Unavailable, "cannot load the window device: " + module.error);
+  return std::unique_ptr<Device>(module.make_device(&settings));
 }
 
 }  // namespace symulacje

@@ -3,10 +3,10 @@
 // are its two entry points, looked up by name; the loader beside the
 // programs (window_loader.cpp) and the module both include this header, so
 // the two sides agree on the types. Both hand ownership of what they return
-// to the caller.
+// to the caller, and a failure crosses them as a DeviceError, as it crosses
+// any call of a device.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -23,17 +23,15 @@ extern "C" {
 // display can be opened.
 symulacje::GraphicsWindow* symulacje_window_open_graphics_window(const char* title);
 
-// The SYMULACJE_DEVICE=window device; nullptr when no window can be opened,
-// with the reason, one line, in `error` (cut to `error_size` bytes with its
-// terminating zero).
-symulacje::Device* symulacje_window_make_device(const symulacje::Settings* settings, char* error,
-                                                std::size_t error_size);
+// The SYMULACJE_DEVICE=window device; throws DeviceError when no window can
+// be opened.
+symulacje::Device* symulacje_window_make_device(const symulacje::Settings* settings);
 }
 
 namespace symulacje {
 
-// Inside the module: what the entry points wrap. Each throws on failure
-// (NoDisplay, or std::runtime_error for the device).
+// Inside the module: what the entry points wrap. Each throws NoDisplay
+// (a DeviceError) when no window can be opened.
 std::unique_ptr<GraphicsWindow> open_sdl_graphics_window(const std::string& title);
 std::unique_ptr<Device> make_sdl_window_device(const Settings& settings);
 

@@ -12,6 +12,5 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
     ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux.cpp
     PROGRAMS ${terminal_programs})
   find_package(ZLIB REQUIRED)
-  target_compile_definitions(terminal_tmux_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   target_link_libraries(terminal_tmux_test PRIVATE PNG::PNG ZLIB::ZLIB)
 endif()

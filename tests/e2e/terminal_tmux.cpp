@@ -13,9 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#ifndef SYMULACJE_BIN_DIR
-#error "SYMULACJE_BIN_DIR must name the directory of the built programs"
-#endif
+#include "support/program_run.hpp"
 
 namespace symulacje::testing {
 namespace {
@@ -193,7 +191,7 @@ TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options)
       "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u KITTY_WINDOW_ID -u SYMULACJE_DEVICE"
       " -u SYMULACJE_PICTURES -u SYMULACJE_SNAPSHOTS LC_ALL=C.UTF-8";
   for (const auto& [name, value] : options.env) command += " " + name + "=" + quote(value);
-  command += " " + quote(std::string(SYMULACJE_BIN_DIR) + "/" + program);
+  command += " " + quote((program_directory() / program).string());
   // Messages of the program (and of the sanitizers) would scribble over the
   // screen under test: they go to a file instead.
   command += " 2> " + quote((directory_ / "stderr").string());

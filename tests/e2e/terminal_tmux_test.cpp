@@ -71,8 +71,13 @@ TmuxOptions options(std::vector<std::pair<std::string, std::string>> env) {
 const std::pair<std::string, std::string> kTrueColour{"COLORTERM", "truecolor"};
 
 bool program_exists(const std::string& name) {
-  return std::filesystem::exists(std::string(SYMULACJE_BIN_DIR) + "/" + name);
+  return std::filesystem::exists(symulacje::testing::program_directory() / name);
 }
+
+class TerminalTmux : public ::testing::Test {
+ protected:
+  void SetUp() override { SYMULACJE_SKIP_UNDER_LAUNCHER("this test runs the program in a terminal (tmux) here"); }
+};
 
 // Whether the test binary was built with AddressSanitizer, whose own
 // handler then reports a crash (and exits with 1) after the terminal is
@@ -133,7 +138,7 @@ std::string joined(const std::vector<std::string>& answers) {
   return s;
 }
 
-TEST(TerminalTmux, GieldaShowsItsScreenInExactColoursAndLeavesItOnTheNormalScreen) {
+TEST_F(TerminalTmux, GieldaShowsItsScreenInExactColoursAndLeavesItOnTheNormalScreen) {
   const RunResult reference = run_program("gielda", joined(kWorkedGame) + "\n");
   ASSERT_EQ(reference.exit_code, 0);
   TmuxRun run("gielda", options({kTrueColour}));
@@ -160,7 +165,7 @@ TEST(TerminalTmux, GieldaShowsItsScreenInExactColoursAndLeavesItOnTheNormalScree
   expect_clean_errors(run);
 }
 
-TEST(TerminalTmux, ColoursFallBackToThe256PaletteAndToTheSixteen) {
+TEST_F(TerminalTmux, ColoursFallBackToThe256PaletteAndToTheSixteen) {
   const RunResult reference = run_program("gielda", joined(kWorkedGame) + "\n");
   struct Case {
     std::vector<std::pair<std::string, std::string>> env;
@@ -180,7 +185,7 @@ TEST(TerminalTmux, ColoursFallBackToThe256PaletteAndToTheSixteen) {
   }
 }
 
-TEST(TerminalTmux, HarmonogramDialogueIsGreenInItsBox) {
+TEST_F(TerminalTmux, HarmonogramDialogueIsGreenInItsBox) {
   if (!program_exists("harmonogram")) GTEST_SKIP() << "harmonogram is not built yet";
   // At the end of the input the dialogue stands at its first question.
   const RunResult reference = run_program("harmonogram", "");
@@ -194,7 +199,7 @@ TEST(TerminalTmux, HarmonogramDialogueIsGreenInItsBox) {
   EXPECT_EQ(screen[19][0].foreground, "rgb:0,170,0");
 }
 
-TEST(TerminalTmux, PolishLettersAndBackspaceEditTheAnswers) {
+TEST_F(TerminalTmux, PolishLettersAndBackspaceEditTheAnswers) {
   TmuxRun run("gielda", options({kTrueColour}));
   ASSERT_TRUE(run.wait_for_text("której akcje"));  // code page 852 shown as UTF-8
   run.type("Łódx");
@@ -227,7 +232,7 @@ int half_blocks_shown(TmuxRun& run) {
   return count;
 }
 
-TEST(TerminalTmux, FunctionKeyInEveryEncodingSatisfiesBothKeyWaitsOfOrbita) {
+TEST_F(TerminalTmux, FunctionKeyInEveryEncodingSatisfiesBothKeyWaitsOfOrbita) {
   if (!program_exists("orbita")) GTEST_SKIP() << "orbita is not built yet";
   // A ship within 30 pixels of the planet: one pass, then the key waits.
   const std::vector<std::string> answers = {"320", "240", "1000", "330", "240", "0", "1", "0", "1"};
@@ -247,7 +252,7 @@ TEST(TerminalTmux, FunctionKeyInEveryEncodingSatisfiesBothKeyWaitsOfOrbita) {
   }
 }
 
-TEST(TerminalTmux, EveryWayOutLeavesTheTerminalAsItWas) {
+TEST_F(TerminalTmux, EveryWayOutLeavesTheTerminalAsItWas) {
   struct Case {
     const char* name;
     int signal;  // 0: Ctrl-C typed
@@ -285,7 +290,7 @@ TEST(TerminalTmux, EveryWayOutLeavesTheTerminalAsItWas) {
   }
 }
 
-TEST(TerminalTmux, SmallTerminalGetsAMessageAndAResizeRedraws) {
+TEST_F(TerminalTmux, SmallTerminalGetsAMessageAndAResizeRedraws) {
   TmuxRun run("gielda", options({kTrueColour}));
   ASSERT_TRUE(run.wait_for_text("Wprowadz nazwe 1 firmy"));
   run.type("Kolej");
@@ -303,7 +308,7 @@ TEST(TerminalTmux, SmallTerminalGetsAMessageAndAResizeRedraws) {
   EXPECT_EQ(run.stty_after(), run.stty_before());
 }
 
-TEST(TerminalTmux, CtrlZSuspendsWithTheTerminalRestoredAndFgRedraws) {
+TEST_F(TerminalTmux, CtrlZSuspendsWithTheTerminalRestoredAndFgRedraws) {
   TmuxOptions o = options({kTrueColour});
   o.from_shell = true;
   TmuxRun run("gielda", o);
@@ -335,7 +340,7 @@ int first_graphics_snapshot(const RunResult& r) {
   return 0;
 }
 
-TEST(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
+TEST_F(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
   if (!program_exists("harmonogram")) GTEST_SKIP() << "harmonogram is not built yet";
   TmuxOptions o = options({kTrueColour, {"SYMULACJE_PICTURES", "blocks"}});
   TmuxRun run("harmonogram", o);
@@ -491,7 +496,7 @@ RgbImage decode_last_kitty(const std::string& stream) {
   return image;
 }
 
-TEST(TerminalTmux, SixelAndKittyFramesDecodeToTheSurfaceAndClosegraphBringsTheTextBack) {
+TEST_F(TerminalTmux, SixelAndKittyFramesDecodeToTheSurfaceAndClosegraphBringsTheTextBack) {
   if (!program_exists("procesy")) GTEST_SKIP() << "procesy is not built yet";
   int status = -1;
   run_command({"sixel2png", "--version"}, &status);

@@ -27,6 +27,16 @@ using symulacje::testing::RunResult;
 using symulacje::testing::trimmed;
 using symulacje::testing::XServer;
 
+class ProgramWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SYMULACJE_SKIP_UNDER_LAUNCHER("this test shows the program in a window on an X server here");
+  }
+};
+using WindowGraphics = ProgramWindow;
+using WindowKeys = ProgramWindow;
+using WindowText = ProgramWindow;
+
 // Where a picture of the given size sits in a window of the given size:
 // the largest whole scale that fits, centred.
 struct Placement {
@@ -124,7 +134,7 @@ std::vector<std::string> answer_keys(const std::vector<std::string>& answers) {
   return keys;
 }
 
-TEST(WindowGraphics, EveryColourExactAndCrispAtEveryWholeScale) {
+TEST_F(WindowGraphics, EveryColourExactAndCrispAtEveryWholeScale) {
   XServer x;
   BackgroundProgram probe("window_probe", x, {{"WINDOW_PROBE", "colours"}});
   const auto id = x.find_window("window_probe");
@@ -176,7 +186,7 @@ TEST(WindowGraphics, EveryColourExactAndCrispAtEveryWholeScale) {
   EXPECT_EQ(probe.wait(), 0);
 }
 
-TEST(WindowGraphics, HarmonogramChartAndItsGreenTitleBox) {
+TEST_F(WindowGraphics, HarmonogramChartAndItsGreenTitleBox) {
   XServer x;
   BackgroundProgram harmonogram("harmonogram", x);
   const auto id = x.find_window("harmonogram");
@@ -225,7 +235,7 @@ TEST(WindowGraphics, HarmonogramChartAndItsGreenTitleBox) {
   EXPECT_EQ(harmonogram.wait(), 0);
 }
 
-TEST(WindowKeys, DigitsEnterFunctionAndCursorKeysAndPolishLetters) {
+TEST_F(WindowKeys, DigitsEnterFunctionAndCursorKeysAndPolishLetters) {
   XServer x;
   x.add_keys({"aogonek", "zabovedot"});
   BackgroundProgram probe("window_probe", x, {{"WINDOW_PROBE", "keys"}});
@@ -241,12 +251,13 @@ TEST(WindowKeys, DigitsEnterFunctionAndCursorKeysAndPolishLetters) {
 
 // Started from a terminal, a window run also takes the terminal's keys,
 // raw, and gives the terminal its modes back at the end.
-TEST(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
+TEST_F(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
   XServer x;
   int terminal = -1;
   const std::filesystem::path snapshots =
       std::filesystem::temp_directory_path() / ("symulacje-window-pty-" + std::to_string(::getpid()));
   std::filesystem::remove_all(snapshots);
+  const std::string program = symulacje::testing::program_directory() / "window_probe";
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -254,7 +265,6 @@ TEST(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
     ::setenv("SYMULACJE_DEVICE", "window", 1);
     ::setenv("SYMULACJE_SNAPSHOTS", snapshots.c_str(), 1);
     ::setenv("WINDOW_PROBE", "keys", 1);
-    const std::string program = std::string(SYMULACJE_BIN_DIR) + "/window_probe";
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     std::_Exit(127);
   }
@@ -288,7 +298,7 @@ TEST(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
   std::filesystem::remove_all(snapshots);
 }
 
-TEST(WindowText, GieldaVerdictInBrownThenClosingTheWindowEndsTheRun) {
+TEST_F(WindowText, GieldaVerdictInBrownThenClosingTheWindowEndsTheRun) {
   XServer x;
   BackgroundProgram gielda("gielda", x);
   const auto id = x.find_window("gielda");
@@ -311,7 +321,7 @@ TEST(WindowText, GieldaVerdictInBrownThenClosingTheWindowEndsTheRun) {
   EXPECT_EQ(gielda.result().snapshot_count(), 2);
 }
 
-TEST(WindowText, BlinkingCellsAndTheCursorBlink) {
+TEST_F(WindowText, BlinkingCellsAndTheCursorBlink) {
   XServer x;
   BackgroundProgram probe("window_probe", x, {{"WINDOW_PROBE", "blink"}});
   const auto id = x.find_window("window_probe");

@@ -48,7 +48,44 @@ std::string snapshot_name(int n, const char* extension) {
   return name;
 }
 
+// The launcher's first word as a path, looked up in PATH before any fork,
+// so that the child only has to exec.
+std::string executable_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (!dirs.empty()) {
+    const auto colon = dirs.find(':');
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(0, colon)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  return name;
+}
+
 }  // namespace
+
+std::filesystem::path program_directory() {
+  const char* directory = std::getenv("SYMULACJE_TEST_PROGRAMS");
+  return directory && *directory ? directory : SYMULACJE_BIN_DIR;
+}
+
+std::vector<std::string> launcher() {
+  std::vector<std::string> words;
+  std::istringstream in(std::getenv("SYMULACJE_TEST_LAUNCHER") ? std::getenv("SYMULACJE_TEST_LAUNCHER") : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool under_launcher() { return !launcher().empty(); }
+
+std::vector<std::string> program_command(const std::string& program) {
+  std::vector<std::string> command = launcher();
+  command.push_back(program_directory() / program);
+  command.front() = executable_path(command.front());
+  return command;
+}
 
 std::vector<std::string> RunResult::snapshot_files() const {
   std::vector<std::string> names;
@@ -121,7 +158,7 @@ RunResult run_program(const std::string& program, std::string_view input, const 
                       int time_limit_seconds) {
   RunResult result;
   result.snapshots = fresh_directory() / "snapshots";
-  const std::string path = std::string(SYMULACJE_BIN_DIR) + "/" + program;
+  const std::vector<std::string> command = program_command(program);
 
   // The child's environment is made before fork, which then only execs, so
   // runs may start from several threads at once.
@@ -143,7 +180,9 @@ RunResult run_program(const std::string& program, std::string_view input, const 
   std::vector<char*> envp;
   for (auto& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
-  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
 
   // Close-on-exec, so that a program started meanwhile by another thread
   // holds none of this run's pipes open.
@@ -155,7 +194,7 @@ RunResult run_program(const std::string& program, std::string_view input, const 
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
-    ::execve(path.c_str(), argv, envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

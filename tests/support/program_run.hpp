@@ -2,6 +2,8 @@
 // headless device, snapshots in a fresh directory; collects what it left.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -39,7 +41,26 @@ struct RunResult {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// `program` is a name in the build's bin directory.
+// Where the programs under test are and how they are started. By default
+// they run directly from this build's bin directory; SYMULACJE_TEST_PROGRAMS
+// names another directory (programs built another way, e.g. for another
+// machine) and SYMULACJE_TEST_LAUNCHER a command, split on blanks, put in
+// front of the program's path ("qemu-aarch64 -L /usr/aarch64-linux-gnu").
+std::filesystem::path program_directory();
+std::vector<std::string> launcher();
+bool under_launcher();
+// The command that starts `program`: the launcher's words, then its path.
+std::vector<std::string> program_command(const std::string& program);
+
+// Tests that need the program itself on this machine (a real terminal, a
+// display) skip, saying why, when the programs run through a launcher.
+#define SYMULACJE_SKIP_UNDER_LAUNCHER(why)                                                           \
+  do {                                                                                               \
+    if (::symulacje::testing::under_launcher())                                                      \
+      GTEST_SKIP() << "the programs run through a launcher (SYMULACJE_TEST_LAUNCHER) and " << (why); \
+  } while (false)
+
+// `program` is a name in the program directory.
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env = {},
                       int time_limit_seconds = 60);
 

@@ -21,10 +21,6 @@
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
 
-#ifndef SYMULACJE_BIN_DIR
-#error "SYMULACJE_BIN_DIR must name the directory of the built programs"
-#endif
-
 namespace symulacje::testing {
 namespace {
 
@@ -270,7 +266,7 @@ BackgroundProgram::BackgroundProgram(const std::string& program, const XServer& 
                ("symulacje-window-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(directory_);
   std::filesystem::create_directories(directory_);
-  const std::string path = std::string(SYMULACJE_BIN_DIR) + "/" + program;
+  const std::string path = program_directory() / program;
   const std::string snapshots = (directory_ / "snapshots").string();
   const std::string out = (directory_ / "out").string(), err = (directory_ / "err").string();
   pid_ = ::fork();

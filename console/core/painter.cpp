@@ -100,6 +100,12 @@ void Painter::put_pixel(std::int16_t x, std::int16_t y, int colour) {
 }
 
 void Painter::text(std::int16_t x, std::int16_t y, std::string_view text) {
+  const std::uint16_t number = fb_.add_text(SurfaceText{.source = TextSource::Graphics,
+                                                        .x = x,
+                                                        .y = y,
+                                                        .text = std::string(text),
+                                                        .colour = colour_,
+                                                        .background = std::nullopt});
   long left = x;
   for (char c : text) {
     const Glyph8x8& glyph = glyph8x8(static_cast<std::uint8_t>(c));
@@ -107,8 +113,10 @@ void Painter::text(std::int16_t x, std::int16_t y, std::string_view text) {
       for (int column = 0; column < 8; ++column)
         if (glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) {
           const long px = left + column, py = static_cast<long>(y) + row;
-          if (px >= 0 && py >= 0 && px < Framebuffer::kWidth && py < Framebuffer::kHeight)
-            fb_.set(static_cast<int>(px), static_cast<int>(py), colour_);
+          // Far off the surface a coordinate may not fit an int; it is
+          // clipped all the same.
+          const bool inside = px >= 0 && py >= 0 && px < Framebuffer::kWidth && py < Framebuffer::kHeight;
+          fb_.set_text(inside ? static_cast<int>(px) : -1, inside ? static_cast<int>(py) : -1, colour_, number);
         }
     left += 8;
   }
@@ -118,11 +126,24 @@ void Painter::text_cell(int column, int row, Cell cell) {
   const Glyph8x8& glyph = glyph8x8(cell.ch);
   const std::uint8_t foreground = cell.attr & 0x0F;
   const std::uint8_t background = (cell.attr >> 4) & 0x07;
+  bool lit = false;
+  for (std::uint8_t bits : glyph) lit = lit || bits != 0;
+  // A cell with nothing to read (a blank, or a character in its own
+  // background colour) is only its colour on the surface.
+  std::uint16_t number = Framebuffer::kNoText;
+  if (lit && foreground != background)
+    number = fb_.add_text(SurfaceText{.source = TextSource::Console,
+                                      .x = column * kCellWidth,
+                                      .y = row * kCellHeight,
+                                      .text = std::string(1, static_cast<char>(cell.ch)),
+                                      .colour = foreground,
+                                      .background = background});
   for (int y = 0; y < kCellHeight; ++y) {
     // The 8x8 glyph doubled in height fills the 8x16 cell.
     const std::uint8_t bits = glyph[static_cast<std::size_t>(y / 2)];
     for (int x = 0; x < kCellWidth; ++x)
-      fb_.set(column * kCellWidth + x, row * kCellHeight + y, (bits & (0x80 >> x)) ? foreground : background);
+      fb_.set_text(column * kCellWidth + x, row * kCellHeight + y, (bits & (0x80 >> x)) ? foreground : background,
+                   number);
   }
 }
 

@@ -156,5 +156,83 @@ TEST_F(Surface, TextCellsFillTheirWholeCellInTheCellColours) {
   EXPECT_EQ(fb.at(15, 47), 1);
 }
 
+// The pixels of a surface that a text holds.
+int pixels_held(const Framebuffer& fb, std::uint16_t number) {
+  int held = 0;
+  for (int y = 0; y < Framebuffer::kHeight; ++y)
+    for (int x = 0; x < Framebuffer::kWidth; ++x) held += fb.text_at(x, y) == number;
+  return held;
+}
+
+TEST_F(Surface, TextIsKeptBesideThePixelsItLitUntilDrawingTakesThemOver) {
+  paint.set_fill_style(1, 1);
+  paint.bar(40, 375, 90, 460);
+  paint.set_colour(15);
+  paint.text(45, 380, "Z2");
+  paint.text(636, 100, "AB");  // B falls off the right edge
+  paint.set_colour(14);
+  paint.text(100, 100, "  ");  // nothing to see
+  paint.text_cell(3, 1, Cell{'x', 0x17});
+  paint.text_cell(4, 1, Cell{' ', 0x17});  // a blank cell is only its colour
+  paint.text_cell(5, 1, Cell{'y', 0x11});  // so is a character in its background
+
+  const auto& texts = fb.texts();
+  ASSERT_EQ(texts.size(), 4u);
+  const SurfaceText& label = texts[0];
+  EXPECT_EQ(label.source, TextSource::Graphics);
+  EXPECT_EQ(label.x, 45);
+  EXPECT_EQ(label.y, 380);
+  EXPECT_EQ(label.text, "Z2");
+  EXPECT_EQ(label.colour, 15);
+  EXPECT_FALSE(label.background.has_value());
+  EXPECT_TRUE(label.whole());
+  // The strokes belong to the text; the bar between them does not.
+  EXPECT_EQ(label.pixels, pixels_held(fb, 1));
+  EXPECT_EQ(fb.text_at(46, 380), 1);  // the top stroke of the Z
+  EXPECT_EQ(fb.text_at(46, 382), Framebuffer::kNoText);
+  EXPECT_FALSE(texts[1].whole());
+  EXPECT_TRUE(texts[1].clipped);
+  EXPECT_FALSE(texts[2].whole()) << "blanks light no pixel";
+  const SurfaceText& cell = texts[3];
+  EXPECT_EQ(cell.source, TextSource::Console);
+  EXPECT_EQ(cell.text, "x");
+  EXPECT_EQ((std::pair{cell.column(), cell.row()}), (std::pair{3, 1}));
+  EXPECT_EQ(cell.colour, 7);
+  EXPECT_EQ(cell.background, std::optional<std::uint8_t>{1});
+  EXPECT_EQ(cell.pixels, 8 * 16) << "a console cell is opaque: its background is part of it";
+  EXPECT_TRUE(cell.whole());
+
+  // The next bar of the row covers the second character.
+  paint.set_fill_style(1, 2);
+  paint.bar(53, 375, 90, 460);
+  EXPECT_FALSE(label.whole());
+  EXPECT_EQ(label.kept, pixels_held(fb, 1));
+  EXPECT_GT(label.kept, 0);
+  // One pixel drawn over a cell breaks it too, even in the cell's colour.
+  paint.put_pixel(24, 16, 7);
+  EXPECT_FALSE(fb.texts()[3].whole());
+
+  paint.reset();
+  EXPECT_TRUE(fb.texts().empty());
+  EXPECT_EQ(fb.text_at(46, 380), Framebuffer::kNoText);
+}
+
+TEST_F(Surface, TextsDrawnOverAndOverAreForgottenOnceCovered) {
+  // More texts than there are text numbers, each over the one before: the
+  // covered ones make room, and the last is still whole.
+  paint.text(10, 10, "first");
+  for (int i = 0; i < 70000; ++i) paint.text(200, 200, i % 2 == 0 ? "Z1" : "Z7");
+  const auto& texts = fb.texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_LT(texts.size(), 65535u);
+  EXPECT_EQ(texts.front().text, "first");
+  EXPECT_TRUE(texts.front().whole());
+  EXPECT_EQ(texts.back().text, "Z7");
+  EXPECT_TRUE(texts.back().whole());
+  EXPECT_EQ(pixels_held(fb, 1), texts.front().pixels);
+  ASSERT_NE(fb.text_at(201, 200), Framebuffer::kNoText);  // the top stroke of the Z
+  EXPECT_EQ(texts[fb.text_at(201, 200) - 1u].text, "Z7");
+}
+
 }  // namespace
 }  // namespace symulacje

@@ -1,0 +1,62 @@
+#include "core/framebuffer.hpp"
+
+#include <limits>
+#include <utility>
+
+namespace symulacje {
+namespace {
+
+constexpr std::size_t kMostTexts = std::numeric_limits<std::uint16_t>::max();
+
+}  // namespace
+
+void Framebuffer::clear(std::uint8_t colour) {
+  pixels_.fill(colour);
+  owners_.clear();
+  texts_.clear();
+  ++generation_;
+}
+
+std::uint16_t Framebuffer::add_text(SurfaceText text) {
+  if (texts_.size() >= kMostTexts) drop_covered_texts();
+  if (texts_.size() >= kMostTexts) return kNoText;
+  if (owners_.empty()) owners_.assign(pixels_.size(), kNoText);
+  text.pixels = 0;
+  text.kept = 0;
+  text.clipped = false;
+  texts_.push_back(std::move(text));
+  return static_cast<std::uint16_t>(texts_.size());
+}
+
+void Framebuffer::set_text(int x, int y, std::uint8_t colour, std::uint16_t number) {
+  if (number == kNoText) {
+    set(x, y, colour);
+    return;
+  }
+  SurfaceText& text = texts_[number - 1u];
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+    text.clipped = true;
+    return;
+  }
+  const std::size_t i = index(x, y);
+  release(i);
+  pixels_[i] = colour;
+  owners_[i] = number;
+  ++text.pixels;
+  ++text.kept;
+  ++generation_;
+}
+
+void Framebuffer::drop_covered_texts() {
+  std::vector<std::uint16_t> renumbered(texts_.size() + 1, kNoText);
+  std::vector<SurfaceText> kept;
+  for (std::size_t n = 0; n < texts_.size(); ++n)
+    if (texts_[n].kept > 0) {
+      kept.push_back(std::move(texts_[n]));
+      renumbered[n + 1] = static_cast<std::uint16_t>(kept.size());
+    }
+  texts_ = std::move(kept);
+  for (std::uint16_t& owner : owners_) owner = renumbered[owner];
+}
+
+}  // namespace symulacje

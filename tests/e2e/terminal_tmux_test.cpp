@@ -161,7 +161,15 @@ TEST_F(TerminalTmux, GieldaShowsItsScreenInExactColoursAndLeavesItOnTheNormalScr
   ASSERT_GE(rows.size(), 24u);
   EXPECT_EQ(rows[23], "Niestety grajac na gieldzie straciles 156.32 zlotych.");
   EXPECT_EQ(rows[12], "KONCEPCJA ROWNOPRAWDOPODOBNA:");
-  EXPECT_EQ(run.styled()[23][0].foreground, colour_name(6, Colours::Direct));
+  const StyledScreen after = run.styled();
+  EXPECT_EQ(after[23][0].foreground, colour_name(6, Colours::Direct));
+  // Whole rows in their colours, blanks too, so that a light theme shows
+  // the screen as one black block; beyond the 80 columns, nothing.
+  int uncoloured = 0;
+  for (std::size_t r = 0; r < 24; ++r)
+    for (std::size_t c = 0; c < 80; ++c)
+      uncoloured += after[r][c].cleared || after[r][c].background != colour_name(0, Colours::Direct);
+  EXPECT_EQ(uncoloured, 0);
   expect_clean_errors(run);
 }
 

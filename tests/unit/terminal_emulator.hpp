@@ -18,16 +18,22 @@
 namespace symulacje::testing {
 
 // The cells as they look: a blank shows no foreground, so it is left out.
-inline std::array<TerminalCell, TerminalFrame::kColumns * TerminalFrame::kRows> looks(const TerminalFrame& frame) {
+inline std::vector<TerminalCell> looks(const TerminalFrame& frame) {
   auto cells = frame.cells;
   for (TerminalCell& cell : cells)
     if (cell.glyph == U' ') cell.foreground = 0;
   return cells;
 }
 
+// The background of a cell in the terminal's own colours.
+constexpr std::uint8_t kDefaultColour = 255;
+
 class TinyTerminal {
  public:
-  explicit TinyTerminal(ColourMode mode) : mode_(mode) { clear(); }
+  explicit TinyTerminal(ColourMode mode, int columns = TerminalFrame::kColumns, int rows = TerminalFrame::kRows)
+      : mode_(mode), shown_(columns, rows) {
+    clear();
+  }
 
   void feed(std::string_view bytes) {
     std::size_t i = 0;
@@ -49,14 +55,30 @@ class TinyTerminal {
       ASSERT_TRUE(step.valid && step.used > 0) << "bad UTF-8 at " << i;
       ASSERT_GE(step.code_point, 0x20u) << "control byte " << static_cast<unsigned>(step.code_point);
       i += step.used;
-      ASSERT_TRUE(column_ >= 0 && column_ < 80 && row_ >= 0 && row_ < 25);
+      ASSERT_TRUE(column_ >= 0 && column_ < shown_.columns && row_ >= 0 && row_ < shown_.rows);
       ASSERT_TRUE(colours_set_) << "a character written before any colours were set";
       shown_.at(column_, row_) = TerminalCell{step.code_point, foreground_, background_, blink_};
-      if (column_ < 79) ++column_;
+      if (column_ < shown_.columns - 1) ++column_;
     }
   }
 
   const TerminalFrame& screen() const { return shown_; }
+  // The top-left part of the screen, where a frame of that size is drawn.
+  TerminalFrame area(int columns, int rows) const {
+    TerminalFrame part(columns, rows);
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < columns; ++column) part.at(column, row) = shown_.at(column, row);
+    return part;
+  }
+  // Whether every cell outside that part is a blank in the default colours.
+  bool default_outside(int columns, int rows) const {
+    for (int row = 0; row < shown_.rows; ++row)
+      for (int column = 0; column < shown_.columns; ++column)
+        if ((column >= columns || row >= rows) &&
+            (shown_.at(column, row).glyph != U' ' || shown_.at(column, row).background != kDefaultColour))
+          return false;
+    return true;
+  }
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_column() const { return column_; }
   int cursor_row() const { return row_; }
@@ -65,7 +87,7 @@ class TinyTerminal {
   // A cell erased or scrolled in: the background set (none, 255, after a
   // reset), no blink.
   TerminalCell erased() const {
-    return TerminalCell{U' ', foreground_, colours_set_ ? background_ : std::uint8_t{255}, false};
+    return TerminalCell{U' ', foreground_, colours_set_ ? background_ : kDefaultColour, false};
   }
   void clear() {
     for (auto& cell : shown_.cells) cell = TerminalCell{U'\0', 255, 255, false};
@@ -113,35 +135,47 @@ class TinyTerminal {
       case 'H':
         row_ = p.empty() ? 0 : p[0] - 1;
         column_ = p.size() < 2 ? 0 : p[1] - 1;
+        ASSERT_TRUE(row_ >= 0 && row_ < shown_.rows && column_ >= 0 && column_ < shown_.columns);
         break;
       case 'C':
         ASSERT_LE(p.size(), 1u);
-        column_ = std::min(79, column_ + (p.empty() ? 1 : p[0]));
+        column_ = std::min(shown_.columns - 1, column_ + (p.empty() ? 1 : p[0]));
         break;
       case 'D':
         ASSERT_LE(p.size(), 1u);
         column_ = std::max(0, column_ - (p.empty() ? 1 : p[0]));
         break;
       case 'r':
-        // The scrolling region: the 80x25 area, or all of it again.
-        ASSERT_TRUE(p.empty() || p == (std::vector<int>{1, 25}));
-        region_ = !p.empty();
+        // The scrolling region: the top rows, or all of them again.
+        ASSERT_TRUE(p.empty() || (p.size() == 2 && p[0] == 1 && p[1] > 1 && p[1] <= shown_.rows));
+        region_rows_ = p.empty() ? 0 : p[1];
         row_ = column_ = 0;
         break;
       case 'S': {
-        ASSERT_TRUE(region_) << "a scroll outside the 80x25 area's region";
+        ASSERT_GT(region_rows_, 0) << "a scroll of the whole terminal";
         ASSERT_LE(p.size(), 1u);
         const int by = p.empty() ? 1 : p[0];
-        ASSERT_TRUE(by >= 1 && by < 25);
-        for (int row = 0; row < 25; ++row)
-          for (int column = 0; column < 80; ++column)
-            shown_.at(column, row) = row + by < 25 ? shown_.at(column, row + by) : erased();
+        ASSERT_TRUE(by >= 1 && by < region_rows_);
+        // The whole width scrolls, and the rows coming in are erased.
+        for (int row = 0; row < region_rows_; ++row)
+          for (int column = 0; column < shown_.columns; ++column)
+            shown_.at(column, row) = row + by < region_rows_ ? shown_.at(column, row + by) : erased();
         break;
       }
       case 'J':
-        ASSERT_EQ(p, std::vector<int>{2});
         // Erased cells take the background set, not blink.
-        for (auto& cell : shown_.cells) cell = erased();
+        if (p == std::vector<int>{2}) {
+          for (auto& cell : shown_.cells) cell = erased();
+          break;
+        }
+        ASSERT_TRUE(p.empty()) << "erase " << p[0];
+        for (int column = column_; column < shown_.columns; ++column) shown_.at(column, row_) = erased();
+        for (int row = row_ + 1; row < shown_.rows; ++row)
+          for (int column = 0; column < shown_.columns; ++column) shown_.at(column, row) = erased();
+        break;
+      case 'K':
+        ASSERT_TRUE(p.empty()) << "erase in line " << p[0];
+        for (int column = column_; column < shown_.columns; ++column) shown_.at(column, row_) = erased();
         break;
       case 'm':
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -167,6 +201,7 @@ class TinyTerminal {
             background_ = colour_of_ansi(n - 40);
             colours_set_ = true;
           } else if (n >= 100 && n <= 107) {
+            EXPECT_NE(mode_, ColourMode::Console8) << "a bright background on the Linux console";
             background_ = colour_of_ansi(n - 100 + 8);
             colours_set_ = true;
           } else {
@@ -185,7 +220,7 @@ class TinyTerminal {
   bool blink_ = false;
   bool colours_set_ = false;
   bool cursor_visible_ = true;
-  bool region_ = false;
+  int region_rows_ = 0;
 };
 
 }  // namespace symulacje::testing

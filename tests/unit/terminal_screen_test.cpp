@@ -68,6 +68,9 @@ TEST(TerminalColours, RenditionInEachMode) {
       {6, 1, false, ColourMode::Basic16, "\x1b[0;33;44m"},
       {12, 4, true, ColourMode::Basic16, "\x1b[0;91;41;5m"},
       {9, 15, false, ColourMode::Basic16, "\x1b[0;94;107m"},
+      // The Linux console: bright foregrounds, but only dark backgrounds.
+      {9, 15, false, ColourMode::Console8, "\x1b[0;94;47m"},
+      {14, 8, true, ColourMode::Console8, "\x1b[0;93;40;5m"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -87,8 +90,9 @@ TEST(TerminalColours, ModeFollowsTheEnvironment) {
       {"truecolor", "xterm-256color", ColourMode::Direct}, {"24bit", "linux", ColourMode::Direct},
       {nullptr, "xterm-256color", ColourMode::Palette256}, {nullptr, "tmux-256color", ColourMode::Palette256},
       {nullptr, "xterm", ColourMode::Palette256},          {nullptr, nullptr, ColourMode::Palette256},
-      {"yes", "screen", ColourMode::Palette256},           {nullptr, "linux", ColourMode::Basic16},
+      {"yes", "screen", ColourMode::Palette256},           {nullptr, "linux", ColourMode::Console8},
       {nullptr, "vt100", ColourMode::Basic16},             {nullptr, "dumb", ColourMode::Basic16},
+      {nullptr, "linux-16color", ColourMode::Console8},
   };
   // clang-format on
   for (const Case& c : cases)
@@ -251,16 +255,49 @@ TEST(TerminalRenderer, FinalScreenKeepsTheRowsInUseWithTheirColours) {
   s.go_to(1, 5);
   direct(s, "  ");  // blanks on blue still show
   s.go_to(1, 4);
+  // Every row whole, blanks in their colours too, so that a light theme
+  // shows no stripes.
+  auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+  const std::string grey = "\x1b[37;40m", end = "\x1b[0m\r\n";
   EXPECT_EQ(final_screen(text_frame(s), ColourMode::Basic16),
-            "\x1b[37;40mAb\x1b[0m\r\n"
-            "\r\n"
-            "\x1b[33;40mNiestety\x1b[0m\r\n"
-            "\r\n"
-            "\x1b[37;44m  \x1b[0m\r\n");
+            grey + "Ab" + blanks(78) + end +                                 //
+                grey + blanks(80) + end +                                    //
+                "\x1b[33;40mNiestety" + blanks(72) + end +                   //
+                grey + blanks(80) + end +                                    //
+                "\x1b[37;44m" + blanks(2) + "\x1b[40m" + blanks(78) + end);  //
   // The cursor row counts as in use even when blank.
   TextScreen cursor_only;
   cursor_only.go_to(1, 2);
-  EXPECT_EQ(final_screen(text_frame(cursor_only), ColourMode::Basic16), "\r\n\r\n");
+  EXPECT_EQ(final_screen(text_frame(cursor_only), ColourMode::Basic16),
+            grey + blanks(80) + end + grey + blanks(80) + end);
+}
+
+TEST(TerminalRenderer, BeyondTheFrameTheTerminalKeepsItsDefaultColours) {
+  // A terminal larger than anything drawn in it: the text screen, text
+  // that scrolls, a larger picture frame and the text screen again each
+  // paint their own area and leave the rest in the terminal's colours.
+  constexpr int kWide = 170, kTall = 55;
+  ScreenRenderer renderer(ColourMode::Direct);
+  renderer.set_terminal_size(kWide, kTall);
+  TinyTerminal terminal(ColourMode::Direct, kWide, kTall);
+  TextScreen screen = busy_screen();
+  auto show = [&](const TerminalFrame& frame) {
+    terminal.feed(renderer.render(frame));
+    EXPECT_EQ(looks(terminal.area(frame.columns, frame.rows)), looks(frame));
+    EXPECT_TRUE(terminal.default_outside(frame.columns, frame.rows));
+  };
+  show(text_frame(screen));
+  screen.go_to(1, 25);
+  for (char c : std::string("\nscrolled\nonce more")) screen.put_standard(static_cast<std::uint8_t>(c));
+  show(text_frame(screen));
+
+  TerminalFrame picture(160, 50);
+  for (int row = 0; row < picture.rows; ++row)
+    for (int column = 0; column < picture.columns; ++column)
+      picture.at(column, row) =
+          TerminalCell{U'\u2580', static_cast<std::uint8_t>(column % 16), static_cast<std::uint8_t>(row % 16), false};
+  show(picture);
+  show(text_frame(screen));
 }
 
 }  // namespace

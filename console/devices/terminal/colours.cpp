@@ -50,9 +50,11 @@ void append_colour(std::string& out, int colour, bool background, ColourMode mod
       append_number(out, nearest[static_cast<std::size_t>(colour & 15)]);
       break;
     }
-    case ColourMode::Basic16: {
+    case ColourMode::Basic16:
+    case ColourMode::Console8: {
       const int ansi = ansi_number(colour & 15);
-      const int base = ansi < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
+      const bool bright = ansi >= 8 && (!background || mode == ColourMode::Basic16);
+      const int base = bright ? (background ? 100 : 90) : (background ? 40 : 30);
       append_number(out, base + (ansi & 7));
       break;
     }
@@ -66,7 +68,8 @@ ColourMode colour_mode_for(const char* colorterm, const char* term) {
   }
   if (term != nullptr) {
     const std::string_view value = term;
-    if (value == "linux" || value == "ansi" || value == "cons25" || value == "dumb" || value.substr(0, 2) == "vt")
+    if (value == "linux" || value.substr(0, 6) == "linux-") return ColourMode::Console8;
+    if (value == "ansi" || value == "cons25" || value == "dumb" || value.substr(0, 2) == "vt")
       return ColourMode::Basic16;
   }
   return ColourMode::Palette256;

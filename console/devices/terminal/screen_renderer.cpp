@@ -96,25 +96,50 @@ void ScreenRenderer::erase(std::string& out, const TerminalFrame& frame) {
   // area is that colour even where the user's theme is light.
   out += "\x1b[H\x1b[2J";
   column_ = row_ = 0;
-  TerminalFrame erased;
+  TerminalFrame erased(frame.columns, frame.rows);
   for (TerminalCell& cell : erased.cells) cell = TerminalCell{U' ', pen.foreground, pen.background, false};
   shown_ = erased;
+  clear_outside(out, frame, 0, frame.rows, true);
+}
+
+void ScreenRenderer::clear_outside(std::string& out, const TerminalFrame& frame, int first_row, int end_row,
+                                   bool below) {
+  const bool wider = terminal_columns_ > frame.columns;
+  const bool taller = below && terminal_rows_ > frame.rows;
+  if (!wider && !taller) return;
+  // An erase fills the whole width in the colour set: beyond the frame the
+  // terminal's own colours come back, whatever its theme.
+  out += "\x1b[0m";
+  pen_.reset();
+  if (wider)
+    for (int row = first_row; row < end_row; ++row)
+      out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(frame.columns + 1) + "H\x1b[K";
+  if (taller) out += "\x1b[" + std::to_string(frame.rows + 1) + "H\x1b[J";
+  column_ = row_ = -1;
+}
+
+void ScreenRenderer::set_terminal_size(int columns, int rows) {
+  if (columns == terminal_columns_ && rows == terminal_rows_) return;
+  terminal_columns_ = columns;
+  terminal_rows_ = rows;
+  invalidate();
 }
 
 void ScreenRenderer::scroll(std::string& out, const TerminalFrame& frame) {
-  constexpr int kRows = TerminalFrame::kRows;
+  const int rows = frame.rows;
+  const int columns = frame.columns;
   auto row_stayed = [&](int row, int from) {
-    for (int column = 0; column < TerminalFrame::kColumns; ++column)
+    for (int column = 0; column < columns; ++column)
       if (!looks_same(frame.at(column, row), shown_->at(column, from))) return false;
     return true;
   };
   auto rows_kept = [&](int by) {
     int kept = 0;
-    for (int row = 0; row + by < kRows; ++row) kept += row_stayed(row, row + by);
+    for (int row = 0; row + by < rows; ++row) kept += row_stayed(row, row + by);
     return kept;
   };
   int best = 0, best_kept = rows_kept(0);
-  for (int by = 1; by < kRows; ++by)
+  for (int by = 1; by < rows; ++by)
     if (const int kept = rows_kept(by); kept > best_kept) {
       best = by;
       best_kept = kept;
@@ -123,8 +148,8 @@ void ScreenRenderer::scroll(std::string& out, const TerminalFrame& frame) {
   // The rows that come in at the bottom are erased in the background set,
   // so it is the one most of their blanks have.
   std::array<int, 16> blanks{};
-  for (int row = kRows - best; row < kRows; ++row)
-    for (int column = 0; column < TerminalFrame::kColumns; ++column)
+  for (int row = rows - best; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
       if (const TerminalCell& cell = frame.at(column, row); cell.glyph == U' ' && !cell.blink)
         ++blanks[cell.background & 15];
   std::size_t background = pen_->background;
@@ -133,16 +158,17 @@ void ScreenRenderer::scroll(std::string& out, const TerminalFrame& frame) {
   const Pen pen{pen_->foreground, static_cast<std::uint8_t>(background), false};
   append_pen_change(out, pen_, false, pen, mode_);
   pen_ = pen;
-  // Only the 80x25 area scrolls, however tall the terminal; setting and
+  // Only the frame's rows scroll, however tall the terminal; setting and
   // resetting the region each put the cursor at the top left.
-  out += "\x1b[1;" + std::to_string(kRows) + "r\x1b[" + (best > 1 ? std::to_string(best) : std::string()) + "S\x1b[r";
+  out += "\x1b[1;" + std::to_string(rows) + "r\x1b[" + (best > 1 ? std::to_string(best) : std::string()) + "S\x1b[r";
   column_ = row_ = 0;
   TerminalFrame moved = *shown_;
-  for (int row = 0; row < kRows; ++row)
-    for (int column = 0; column < TerminalFrame::kColumns; ++column)
-      moved.at(column, row) = row + best < kRows ? shown_->at(column, row + best)
-                                                 : TerminalCell{U' ', pen.foreground, pen.background, false};
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      moved.at(column, row) = row + best < rows ? shown_->at(column, row + best)
+                                                : TerminalCell{U' ', pen.foreground, pen.background, false};
   shown_ = moved;
+  clear_outside(out, frame, rows - best, rows, false);
 }
 
 void ScreenRenderer::go_to(std::string& out, const TerminalFrame& frame, int column, int row) {
@@ -172,24 +198,25 @@ void ScreenRenderer::go_to(std::string& out, const TerminalFrame& frame, int col
   row_ = row;
 }
 
-void ScreenRenderer::put(std::string& out, const TerminalCell& cell) {
+void ScreenRenderer::put(std::string& out, const TerminalCell& cell, int columns) {
   const Pen wanted = pen_for(cell, pen_);
   append_pen_change(out, pen_, false, wanted, mode_);
   pen_ = wanted;
   append_utf8(out, cell.glyph);
   // Autowrap is off, so the cursor stays on the last column after it is
   // written: its place is then not worth trusting.
-  column_ = column_ + 1 < TerminalFrame::kColumns ? column_ + 1 : -1;
+  column_ = column_ + 1 < columns ? column_ + 1 : -1;
 }
 
 std::string ScreenRenderer::render(const TerminalFrame& frame) {
+  if (shown_ && (shown_->columns != frame.columns || shown_->rows != frame.rows)) invalidate();
   std::string erasing;
   if (!shown_) erase(erasing, frame);
   std::string scrolling;
   if (erasing.empty()) scroll(scrolling, frame);
   int first_row = -1, last_row = -1;
-  for (int row = 0; row < TerminalFrame::kRows; ++row)
-    for (int column = 0; column < TerminalFrame::kColumns; ++column)
+  for (int row = 0; row < frame.rows; ++row)
+    for (int column = 0; column < frame.columns; ++column)
       if (!looks_same(shown_->at(column, row), frame.at(column, row))) {
         if (first_row < 0) first_row = row;
         last_row = row;
@@ -209,10 +236,10 @@ std::string ScreenRenderer::render(const TerminalFrame& frame) {
   out += erasing;
   out += scrolling;
   for (int row = first_row; first_row >= 0 && row <= last_row; ++row)
-    for (int column = 0; column < TerminalFrame::kColumns; ++column)
+    for (int column = 0; column < frame.columns; ++column)
       if (!looks_same(shown_->at(column, row), frame.at(column, row))) {
         go_to(out, frame, column, row);
-        put(out, frame.at(column, row));
+        put(out, frame.at(column, row), frame.columns);
       }
   shown_ = frame;
   if (frame.cursor_visible) {
@@ -230,10 +257,9 @@ std::string ScreenRenderer::render(const TerminalFrame& frame) {
 std::string final_screen(const TerminalFrame& frame, ColourMode mode) {
   auto shows_something = [](const TerminalCell& cell) { return cell.glyph != U' ' || cell.background != 0; };
   int last_row = frame.cursor_row;
-  for (int row = TerminalFrame::kRows - 1; row > last_row; --row) {
+  for (int row = frame.rows - 1; row > last_row; --row) {
     bool used = false;
-    for (int column = 0; column < TerminalFrame::kColumns && !used; ++column)
-      used = shows_something(frame.at(column, row));
+    for (int column = 0; column < frame.columns && !used; ++column) used = shows_something(frame.at(column, row));
     if (used) {
       last_row = row;
       break;
@@ -241,20 +267,20 @@ std::string final_screen(const TerminalFrame& frame, ColourMode mode) {
   }
   std::string out;
   for (int row = 0; row <= last_row; ++row) {
-    int end = TerminalFrame::kColumns;
-    while (end > 0 && !shows_something(frame.at(end - 1, row))) --end;
-    // Each row starts in the default colours: a newline that scrolls fills
-    // the new row with the colour set, which must not be black.
+    // Whole rows in their colours: a blank that is light grey on black
+    // cannot be told from one nothing was written to, and leaving either
+    // to the terminal's theme would stripe a light one.
     std::optional<Pen> pen;
-    for (int column = 0; column < end; ++column) {
+    for (int column = 0; column < frame.columns; ++column) {
       const TerminalCell& cell = frame.at(column, row);
       const Pen wanted = pen_for(cell, pen);
       append_pen_change(out, pen, true, wanted, mode);
       pen = wanted;
       append_utf8(out, cell.glyph);
     }
-    if (pen) out += "\x1b[0m";
-    out += "\r\n";
+    // Each row ends in the default colours: a newline that scrolls fills
+    // the new row with the colour set, which must not be black.
+    out += "\x1b[0m\r\n";
   }
   return out;
 }

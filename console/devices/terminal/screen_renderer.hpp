@@ -32,6 +32,9 @@ class ScreenRenderer {
   // written by someone else): the next render erases it and draws
   // everything, and sets colours, cursor place and visibility anew.
   void invalidate();
+  // The terminal's size: what lies beyond the frame is kept in the
+  // terminal's default colours. A change means nothing shown is known.
+  void set_terminal_size(int columns, int rows);
 
   ColourMode mode() const { return mode_; }
 
@@ -39,23 +42,28 @@ class ScreenRenderer {
   // Moves the terminal's cursor to a cell of the row, by rewriting the
   // unchanged cells in between when that is shorter than a move.
   void go_to(std::string& out, const TerminalFrame& frame, int column, int row);
-  void put(std::string& out, const TerminalCell& cell);
+  void put(std::string& out, const TerminalCell& cell, int columns);
   void erase(std::string& out, const TerminalFrame& frame);
   // When the frame is the shown screen moved up by some rows (text that
   // scrolled), lets the terminal move them and says so in shown_.
   void scroll(std::string& out, const TerminalFrame& frame);
+  // Erases the terminal beyond the frame's right edge on rows
+  // [first_row, end_row), and below the frame when `below`, in the default
+  // colours.
+  void clear_outside(std::string& out, const TerminalFrame& frame, int first_row, int end_row, bool below);
 
   ColourMode mode_;
   std::optional<TerminalFrame> shown_;
   std::optional<Pen> pen_;
   int column_ = -1, row_ = -1;  // the terminal's cursor; -1 when not known
   std::optional<bool> cursor_shown_;
+  int terminal_columns_ = 0, terminal_rows_ = 0;  // 0: the frame's size
 };
 
 // The rows of a text screen for the normal screen after a run, each ended by
 // "\r\n" with the colours reset: up to the last row that shows anything or
-// holds the cursor, blanks in the default colours left off the row ends.
-// It expects the terminal in its default colours.
+// holds the cursor, each written whole in its colours. It expects the
+// terminal in its default colours.
 std::string final_screen(const TerminalFrame& frame, ColourMode mode);
 
 }  // namespace symulacje

@@ -201,6 +201,7 @@ void TerminalDevice::check_size() {
     pixel_height_ = size.ws_ypixel;
   }
   too_small_ = columns_ < TerminalFrame::kColumns || rows_ < TerminalFrame::kRows;
+  renderer_.set_terminal_size(columns_, rows_);
 }
 
 bool TerminalDevice::take_signals() {

@@ -1,10 +1,11 @@
-// What the terminal is to show: 80x25 cells, each a character with its
-// colours, and the cursor. Text screens and half-block pictures both become
-// one of these, so one renderer draws and diffs them.
+// What the terminal is to show at its top left: a grid of cells (80x25 for
+// the text screen, a whole multiple of that for a half-block picture), each
+// a character with its colours, and the cursor. Text screens and pictures
+// both become one of these, so one renderer draws and diffs them.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/text_screen.hpp"
 
@@ -19,16 +20,23 @@ struct TerminalCell {
 };
 
 struct TerminalFrame {
+  // The text screen's size, and the smallest terminal a run can use.
   static constexpr int kColumns = TextScreen::kColumns;
   static constexpr int kRows = TextScreen::kRows;
 
-  std::array<TerminalCell, kColumns * kRows> cells{};
+  TerminalFrame() : TerminalFrame(kColumns, kRows) {}
+  TerminalFrame(int columns, int rows)
+      : columns(columns), rows(rows), cells(static_cast<std::size_t>(columns * rows)) {}
+
+  int columns;
+  int rows;
+  std::vector<TerminalCell> cells;  // row by row
   int cursor_column = 0;
   int cursor_row = 0;
   bool cursor_visible = false;
 
-  TerminalCell& at(int column, int row) { return cells[static_cast<std::size_t>(row * kColumns + column)]; }
-  const TerminalCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row * kColumns + column)]; }
+  TerminalCell& at(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+  const TerminalCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
   bool operator==(const TerminalFrame&) const = default;
 };
 

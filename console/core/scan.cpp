@@ -90,4 +90,66 @@ ScanStatus scan_word(LineInput& in, char* out, std::size_t capacity) {
   return ScanStatus::Stored;
 }
 
+int scan_format(LineInput& in, const char* format, const ScanArg* args, std::size_t count) {
+  int stored = 0;
+  std::size_t next = 0;
+  const auto ended = [&] { return stored == 0 ? -1 : stored; };
+  for (const char* p = format; p != nullptr && *p != '\0'; ++p) {
+    if (is_space(static_cast<unsigned char>(*p))) {
+      in.skip_white_space();
+      continue;
+    }
+    if (*p != '%' || p[1] == '%') {
+      // "%%" skips white space as a conversion does; a plain character
+      // must be the very next one.
+      if (*p == '%' && !in.skip_white_space()) return ended();
+      if (*p == '%') ++p;
+      const int c = in.peek();
+      if (c < 0) return ended();
+      if (c != static_cast<unsigned char>(*p)) return stored;
+      in.get();
+      continue;
+    }
+    ++p;
+    bool wide = false;
+    while (*p == 'l' || *p == 'L' || *p == 'h') wide = wide || *p++ != 'h';
+    if (next >= count) return stored;
+    const ScanArg& arg = args[next++];
+    switch (*p) {
+      case 'd':
+      case 'i':
+      case 'u': {
+        if (arg.kind != ScanArg::Kind::Int16) return stored;
+        const auto r = scan_int16(in);
+        if (r.status == ScanStatus::End) return ended();
+        if (r.status == ScanStatus::NoMatch) return stored;
+        *static_cast<std::int16_t*>(arg.target) = r.value;
+        break;
+      }
+      case 'f':
+      case 'e':
+      case 'g': {
+        const ScanArg::Kind wanted = wide ? ScanArg::Kind::Double : ScanArg::Kind::Float;
+        if (arg.kind != wanted) return stored;
+        const auto r = scan_real(in);
+        if (r.status == ScanStatus::End) return ended();
+        if (r.status == ScanStatus::NoMatch) return stored;
+        if (wide)
+          *static_cast<double*>(arg.target) = to_double_saturated(r.value);
+        else
+          *static_cast<float*>(arg.target) = to_float_saturated(r.value);
+        break;
+      }
+      case 's': {
+        if (arg.kind != ScanArg::Kind::Text) return stored;
+        if (scan_word(in, static_cast<char*>(arg.target), arg.capacity) == ScanStatus::End) return ended();
+        break;
+      }
+      default: return stored;
+    }
+    ++stored;
+  }
+  return stored;
+}
+
 }  // namespace symulacje

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/format_args.hpp"
 #include "core/line_input.hpp"
 
 namespace symulacje {
@@ -34,5 +35,14 @@ double to_double_saturated(long double v);
 // One word into `out`, at most capacity - 1 bytes and a terminator; the
 // rest of the word is consumed.
 ScanStatus scan_word(LineInput& in, char* out, std::size_t capacity);
+
+// Reads as the old scanf: white space in `format` skips any white space,
+// "%%" and any other character must come next in the input, %d %i %u store
+// into a 16-bit int, %f %e %g into a float and %lf %le %lg into a double,
+// %s a word into a bounded array. Stops at the first item that does not
+// match or whose argument is of another type, storing nothing for it.
+// Returns the number of items stored, or -1 when the input ends before the
+// first.
+int scan_format(LineInput& in, const char* format, const ScanArg* args, std::size_t count);
 
 }  // namespace symulacje

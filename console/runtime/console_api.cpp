@@ -79,65 +79,7 @@ int print_direct(const char* format, const FormatArg* args, std::size_t count) {
 }
 
 int scan(const char* format, const ScanArg* args, std::size_t count) {
-  using symulacje::ScanStatus;
-  symulacje::LineInput& in = Runtime::get().input();
-  int stored = 0;
-  std::size_t next = 0;
-  const auto ended = [&] { return stored == 0 ? -1 : stored; };
-  for (const char* p = format; p != nullptr && *p != '\0'; ++p) {
-    const char c = *p;
-    if (c == ' ' || c == '\t' || c == '\n') {
-      in.skip_white_space();
-      continue;
-    }
-    if (c != '%' || p[1] == '%') {
-      if (c == '%') ++p;
-      if (!in.skip_white_space() && stored == 0) return -1;
-      if (in.peek() != static_cast<unsigned char>(*p)) return stored;
-      in.get();
-      continue;
-    }
-    ++p;
-    bool wide = false;
-    while (*p == 'l' || *p == 'L' || *p == 'h') wide = wide || *p++ != 'h';
-    if (next >= count) return stored;
-    const ScanArg& arg = args[next++];
-    switch (*p) {
-      case 'd':
-      case 'i':
-      case 'u': {
-        if (arg.kind != ScanArg::Kind::Int16) return stored;
-        const auto r = symulacje::scan_int16(in);
-        if (r.status == ScanStatus::End) return ended();
-        if (r.status == ScanStatus::NoMatch) return stored;
-        *static_cast<std::int16_t*>(arg.target) = r.value;
-        break;
-      }
-      case 'f':
-      case 'e':
-      case 'g': {
-        const auto r = symulacje::scan_real(in);
-        if (r.status == ScanStatus::End) return ended();
-        if (r.status == ScanStatus::NoMatch) return stored;
-        if (arg.kind == ScanArg::Kind::Float && !wide)
-          *static_cast<float*>(arg.target) = symulacje::to_float_saturated(r.value);
-        else if (arg.kind == ScanArg::Kind::Double && wide)
-          *static_cast<double*>(arg.target) = symulacje::to_double_saturated(r.value);
-        else
-          return stored;
-        break;
-      }
-      case 's': {
-        if (arg.kind != ScanArg::Kind::Text) return stored;
-        if (symulacje::scan_word(in, static_cast<char*>(arg.target), arg.capacity) == ScanStatus::End) return ended();
-        break;
-      }
-      default: return stored;
-    }
-    ++stored;
-    if (*p == '\0') break;
-  }
-  return stored;
+  return symulacje::scan_format(Runtime::get().input(), format, args, count);
 }
 
 }  // namespace detail

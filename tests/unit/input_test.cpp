@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <deque>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/line_input.hpp"
 #include "core/scan.hpp"
@@ -161,8 +163,96 @@ TEST(LineInput, ALineStopsGrowingAtItsLimitAndControlBytesAreNotText) {
   typed.insert(5, "\x01\x02");
   Keyboard k(typed + "\n");
   k.input.peek();
-  EXPECT_EQ(k.input.rest().size(), LineInput::kMaxLine + 1);  // with the Enter
+  EXPECT_EQ(k.input.rest().size(), 127u + 1);  // the old editor's 127 characters, and the Enter
   EXPECT_EQ(k.input.rest().find('\x01'), std::string::npos);
+}
+
+// The targets of one formatted read, named by letters: 'i' a 16-bit int,
+// 'f' a float, 'd' a double, 's' a word of at most 7 bytes. Each starts as
+// a value no read stores, shown as "-" when left so.
+struct ScanTargets {
+  std::vector<char> letters;
+  std::int16_t ints[4] = {-999, -999, -999, -999};
+  float floats[4] = {-999, -999, -999, -999};
+  double doubles[4] = {-999, -999, -999, -999};
+  char words[4][8] = {"-", "-", "-", "-"};
+  std::vector<ScanArg> args;
+
+  explicit ScanTargets(std::string_view kinds) {
+    int n = 0;
+    for (char k : kinds) {
+      letters.push_back(k);
+      if (k == 'i') args.emplace_back(&ints[n]);
+      if (k == 'f') args.emplace_back(&floats[n]);
+      if (k == 'd') args.emplace_back(&doubles[n]);
+      if (k == 's') args.emplace_back(words[n]);
+      ++n;
+    }
+  }
+
+  std::string shown() const {
+    std::ostringstream out;
+    for (std::size_t n = 0; n < letters.size(); ++n) {
+      if (n > 0) out << ' ';
+      switch (letters[n]) {
+        case 'i': ints[n] == -999 ? out << '-' : out << ints[n]; break;
+        case 'f': floats[n] == -999 ? out << '-' : out << floats[n]; break;
+        case 'd': doubles[n] == -999 ? out << '-' : out << doubles[n]; break;
+        case 's': out << words[n]; break;
+      }
+    }
+    return out.str();
+  }
+};
+
+TEST(ScanFormat, LiteralsConversionsAndWhereAReadStops) {
+  struct Case {
+    const char* format;
+    const char* targets;
+    const char* typed;  // "\n" is Enter; no Enter at the end means the input ends there
+    int result;
+    const char* stored;
+    const char* left;  // what the next read finds
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"%d",       "i",  "42\n",       1,  "42",      "\n"},
+      {"%i %u",    "ii", "-7 65535\n", 2,  "-7 -1",   "\n"},
+      {"%hd%ld",   "ii", "3 4\n",      2,  "3 4",     "\n"},
+      {"%d,%d",    "ii", "1,2\n",      2,  "1 2",     "\n"},
+      {"%d,%d",    "ii", "1;2\n",      1,  "1 -",     ";2\n"},
+      {"%d,%d",    "ii", "1 ,2\n",     1,  "1 -",     " ,2\n"},
+      {"%d ,%d",   "ii", "1   ,2\n",   2,  "1 2",     "\n"},
+      {"x%d",      "i",  "x5\n",       1,  "5",       "\n"},
+      {"x%d",      "i",  "y5\n",       0,  "-",       "y5\n"},
+      {"%d%%",     "i",  "50 %!\n",    1,  "50",      "!\n"},
+      {"%d%%",     "i",  "50 !\n",     1,  "50",      "!\n"},
+      {"%f",       "f",  "2.5\n",      1,  "2.5",     "\n"},
+      {"%e %g",    "ff", "1e2 -0.25\n",2,  "100 -0.25", "\n"},
+      {"%lf",      "d",  "0.1\n",      1,  "0.1",     "\n"},
+      {"%le%lg",   "dd", "3 4\n",      2,  "3 4",     "\n"},
+      {"%f",       "d",  "2.5\n",      0,  "-",       "2.5\n"},
+      {"%lf",      "f",  "2.5\n",      0,  "-",       "2.5\n"},
+      {"%d",       "f",  "2\n",        0,  "-",       "2\n"},
+      {"%s",       "i",  "abc\n",      0,  "-",       "abc\n"},
+      {"%s %d",    "si", "abc 7\n",    2,  "abc 7",   "\n"},
+      {"%d %d",    "ii", "5 x\n",      1,  "5 -",     "x\n"},
+      {"%d %d",    "i",  "5 6\n",      1,  "5",       "6\n"},
+      {"%q",       "i",  "5\n",        0,  "-",       "5\n"},
+      {"%d",       "i",  "",            -1, "-",       ""},
+      {"x%d",      "i",  "",            -1, "-",       ""},
+      {"%d %d",    "ii", "5",           1,  "5 -",     ""},
+      {"%d,%d",    "ii", "5",           1,  "5 -",     ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Keyboard k(c.typed);
+    ScanTargets t(c.targets);
+    EXPECT_EQ(scan_format(k.input, c.format, t.args.data(), t.args.size()), c.result) << c.format << " " << c.typed;
+    EXPECT_EQ(t.shown(), c.stored) << c.format << " " << c.typed;
+    k.input.peek();
+    EXPECT_EQ(std::string(k.input.rest()), c.left) << c.format << " " << c.typed;
+  }
 }
 
 }  // namespace

@@ -13,12 +13,6 @@ std::string worked_game(const std::string& scenario, const std::string& days = "
   return "A\n100\n10\nB\n50\n20\nC\n20\n30\n" + days + "\n" + scenario + "\n\n";
 }
 
-std::vector<std::string> screen(const RunResult& r, int n) {
-  std::vector<std::string> rows;
-  for (const auto& row : r.rows(n)) rows.push_back(trimmed(row));
-  return rows;
-}
-
 TEST(Gielda, WorkedGameEqualProbabilityEndsOnBrownLossOverTheLastReportLine) {
   const RunResult r = run_program("gielda", worked_game("1"));
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -42,12 +42,6 @@ int count_of(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
-std::vector<std::string> screen(const RunResult& r, int n) {
-  std::vector<std::string> rows;
-  for (const auto& row : r.rows(n)) rows.push_back(trimmed(row));
-  return rows;
-}
-
 // The title box of the boxed dialogue as the text snapshot shows it.
 std::vector<std::string> title_box() {
   std::string border;

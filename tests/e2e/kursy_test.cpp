@@ -30,12 +30,6 @@ std::string worked_game(const std::string& days = "6", const std::string& choice
   return "100\n10\n50\n20\n20\n30\n" + days + "\n" + choice + "\n\n\n";
 }
 
-std::vector<std::string> screen(const RunResult& r, int n) {
-  std::vector<std::string> rows;
-  for (const auto& row : r.rows(n)) rows.push_back(trimmed(row));
-  return rows;
-}
-
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++count;

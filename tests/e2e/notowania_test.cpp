@@ -28,12 +28,6 @@ const std::string kOpening =
     "\nCena akcji 2 spolki: 50.00 \nIlosc zakupionych akcji: 20\nWartosc akcji: 1000.00\n"
     "\nCena akcji 3 spolki: 20.00 \nIlosc zakupionych akcji: 30\nWartosc akcji: 600.00\n";
 
-std::vector<std::string> screen(const RunResult& r, int n) {
-  std::vector<std::string> rows;
-  for (const auto& row : r.rows(n)) rows.push_back(trimmed(row));
-  return rows;
-}
-
 TEST(Notowania, SixDayGameFromTheInitialGeneratorState) {
   const RunResult r = run_program("notowania", game("6"));
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -154,6 +154,12 @@ std::string trimmed(const std::string& row) {
   return end == std::string::npos ? std::string() : row.substr(0, end + 1);
 }
 
+std::vector<std::string> screen(const RunResult& r, int n) {
+  std::vector<std::string> rows;
+  for (const auto& row : r.rows(n)) rows.push_back(trimmed(row));
+  return rows;
+}
+
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env,
                       int time_limit_seconds) {
   RunResult result;

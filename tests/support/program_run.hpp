@@ -67,5 +67,7 @@ RunResult run_program(const std::string& program, std::string_view input, const 
 Image read_png(const std::filesystem::path& path);
 // One text snapshot row, trimmed of trailing blanks.
 std::string trimmed(const std::string& row);
+// The rows of text snapshot `n`, each trimmed of trailing blanks.
+std::vector<std::string> screen(const RunResult& r, int n);
 
 }  // namespace symulacje::testing

@@ -8,8 +8,9 @@
 #include <utility>
 
 #include "bench/bare_flight.hpp"
+#include "bench/idle.hpp"
 #include "bench/rows.hpp"
-#include "bench/xvfb.hpp"
+#include "support/xvfb.hpp"
 
 namespace symulacje::bench {
 namespace {
@@ -159,12 +160,14 @@ std::vector<Row> flight_rows(const Options& o) {
                      0.8,
                      terminal_missing,
                      {"this build has no terminal device", "this build has no sixel pictures"}});
-  std::unique_ptr<Xvfb> xvfb;
+  std::unique_ptr<testing::Xvfb> xvfb;
   std::string window_missing = BENCH_HAVE_WINDOW ? "" : "no window device in this build";
   if (window_missing.empty()) {
-    std::string why;
-    xvfb = Xvfb::start(why);
-    if (!xvfb) window_missing = why;
+    try {
+      xvfb = std::make_unique<testing::Xvfb>();
+    } catch (const std::runtime_error& e) {
+      window_missing = e.what();
+    }
   }
   devices.push_back({"window, Xvfb",
                      true,

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "bench/idle.hpp"
 #include "bench/rows.hpp"
 
 namespace symulacje::bench {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "bench/peak_memory.hpp"
 #include "bench/rows.hpp"
 
 namespace symulacje::bench {

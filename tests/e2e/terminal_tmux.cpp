@@ -1,9 +1,5 @@
 #include "e2e/terminal_tmux.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/child_process.hpp"
 #include "support/program_run.hpp"
 
 namespace symulacje::testing {
@@ -62,40 +59,16 @@ std::string extended_colour(const std::vector<int>& p, std::size_t& i) {
 }  // namespace
 
 std::string run_command(const std::vector<std::string>& argv, int* status, double seconds) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+  Command command;
+  command.argv = argv;
+  try {
+    Completed done = run_to_end(command, "", std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    if (status != nullptr) *status = done.status.code;
+    return std::move(done.out);
+  } catch (const std::runtime_error&) {
+    if (status != nullptr) *status = 127;  // as a shell says of a command it cannot find
+    return {};
   }
-  ::close(out[1]);
-  std::string text;
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    pollfd p{out[0], POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[8192];
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(out[0]);
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  if (status != nullptr) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return text;
 }
 
 StyledScreen parse_styled_capture(const std::string& capture, int columns) {

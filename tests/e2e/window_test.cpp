@@ -1,8 +1,6 @@
 // The window device on a real X server (Xvfb): what the windows show,
 // captured with ImageMagick, keys typed with xdotool, a closed window.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,10 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using symulacje::testing::BackgroundProgram;
+using symulacje::testing::ChildProcess;
+using symulacje::testing::Command;
 using symulacje::testing::Image;
 using symulacje::testing::palette_rgb;
 using symulacje::testing::RgbImage;
 using symulacje::testing::RunResult;
+using symulacje::testing::TerminalSize;
 using symulacje::testing::trimmed;
 using symulacje::testing::XServer;
 
@@ -253,21 +254,18 @@ TEST_F(WindowKeys, DigitsEnterFunctionAndCursorKeysAndPolishLetters) {
 // raw, and gives the terminal its modes back at the end.
 TEST_F(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
   XServer x;
-  int terminal = -1;
   const std::filesystem::path snapshots =
       std::filesystem::temp_directory_path() / ("symulacje-window-pty-" + std::to_string(::getpid()));
   std::filesystem::remove_all(snapshots);
-  const std::string program = symulacje::testing::program_directory() / "window_probe";
-  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("DISPLAY", x.display().c_str(), 1);
-    ::setenv("SYMULACJE_DEVICE", "window", 1);
-    ::setenv("SYMULACJE_SNAPSHOTS", snapshots.c_str(), 1);
-    ::setenv("WINDOW_PROBE", "keys", 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
+  Command command;
+  command.argv = {symulacje::testing::program_directory() / "window_probe"};
+  command.terminal = TerminalSize{};
+  command.environment = {{"DISPLAY", x.display()},
+                         {"SYMULACJE_DEVICE", "window"},
+                         {"SYMULACJE_SNAPSHOTS", snapshots.string()},
+                         {"WINDOW_PROBE", "keys"}};
+  ChildProcess probe(command);
+  const int terminal = probe.input();
   termios before{};
   ASSERT_EQ(::tcgetattr(terminal, &before), 0);
   ASSERT_TRUE(before.c_lflag & ICANON);
@@ -284,14 +282,13 @@ TEST_F(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
   ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   EXPECT_TRUE(eventually([&] { return std::filesystem::exists(snapshots / "005.txt"); }));
   x.press(*id, {"Escape"});
-  int status = -1;
-  EXPECT_TRUE(eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto status = probe.wait(20s);
+  ASSERT_TRUE(status) << "the probe did not end";
+  EXPECT_EQ(status->code, 0);
   termios after{};
   ASSERT_EQ(::tcgetattr(terminal, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
-  ::close(terminal);
   RunResult r;
   r.snapshots = snapshots;
   EXPECT_EQ(trimmed(r.rows(r.last())[0]), "klawisze: 55 8 190 13 27");

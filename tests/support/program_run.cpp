@@ -1,11 +1,7 @@
 #include "support/program_run.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +13,8 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/child_process.hpp"
 
 #ifndef SYMULACJE_BIN_DIR
 #error "SYMULACJE_BIN_DIR must name the directory of the built programs"
@@ -164,101 +162,25 @@ RunResult run_program(const std::string& program, std::string_view input, const 
                       int time_limit_seconds) {
   RunResult result;
   result.snapshots = fresh_directory() / "snapshots";
-  const std::vector<std::string> command = program_command(program);
 
-  // The child's environment is made before fork, which then only execs, so
-  // runs may start from several threads at once.
-  std::vector<std::string> variables;
+  Command command;
+  command.argv = program_command(program);
+  command.error = Stream::pipe();
   const auto given = [&](std::string_view name) {
     for (const auto& e : env)
       if (e.first == name) return true;
     return false;
   };
-  const auto overridden = [&](std::string_view entry) {
-    const std::string_view name = entry.substr(0, entry.find('='));
-    return name == "SYMULACJE_DEVICE" || name == "SYMULACJE_SNAPSHOTS" || name == "SYMULACJE_CLOCK" || given(name);
-  };
-  for (char** e = environ; *e != nullptr; ++e)
-    if (!overridden(*e)) variables.emplace_back(*e);
-  if (!given("SYMULACJE_DEVICE")) variables.push_back("SYMULACJE_DEVICE=headless");
-  if (!given("SYMULACJE_SNAPSHOTS")) variables.push_back("SYMULACJE_SNAPSHOTS=" + result.snapshots.string());
-  for (const auto& [name, value] : env) variables.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-
-  // Close-on-exec, so that a program started meanwhile by another thread
-  // holds none of this run's pipes open.
-  int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (::pipe2(in_pipe, O_CLOEXEC) || ::pipe2(out_pipe, O_CLOEXEC) || ::pipe2(err_pipe, O_CLOEXEC))
-    throw std::runtime_error("pipe failed");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in_pipe[0], 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(in_pipe[0]);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  static const bool pipe_signal_ignored = (::signal(SIGPIPE, SIG_IGN), true);
-  (void)pipe_signal_ignored;
-  ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
-
-  std::size_t written = 0;
-  int in_fd = in_pipe[1];
-  if (input.empty()) {
-    ::close(in_fd);
-    in_fd = -1;
-  }
-  bool out_open = true, err_open = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
-  while (out_open || err_open) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.timed_out = true;
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    pollfd fds[3] = {
-        {out_open ? out_pipe[0] : -1, POLLIN, 0}, {err_open ? err_pipe[0] : -1, POLLIN, 0}, {in_fd, POLLOUT, 0}};
-    if (::poll(fds, 3, static_cast<int>(std::min<long>(left.count(), 1000))) < 0) continue;
-    char buffer[65536];
-    if (fds[0].revents) {
-      const ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
-      if (n > 0)
-        result.out.append(buffer, static_cast<std::size_t>(n));
-      else
-        out_open = false;
-    }
-    if (fds[1].revents) {
-      const ssize_t n = ::read(err_pipe[0], buffer, sizeof buffer);
-      if (n > 0)
-        result.err.append(buffer, static_cast<std::size_t>(n));
-      else
-        err_open = false;
-    }
-    if (in_fd >= 0 && fds[2].revents) {
-      const ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 || written == input.size()) {
-        ::close(in_fd);
-        in_fd = -1;
-      }
-    }
-  }
-  if (in_fd >= 0) ::close(in_fd);
-  ::close(out_pipe[0]);
-  ::close(err_pipe[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Every run is scripted and reproducible unless the test says otherwise.
+  if (!given("SYMULACJE_DEVICE")) command.environment.emplace_back("SYMULACJE_DEVICE", "headless");
+  if (!given("SYMULACJE_SNAPSHOTS")) command.environment.emplace_back("SYMULACJE_SNAPSHOTS", result.snapshots.string());
+  if (!given("SYMULACJE_CLOCK")) command.environment.emplace_back("SYMULACJE_CLOCK", std::nullopt);
+  for (const auto& [name, value] : env) command.environment.emplace_back(name, value);
+  Completed done = run_to_end(command, input, std::chrono::seconds(time_limit_seconds));
+  result.exit_code = done.status.code;
+  result.timed_out = done.timed_out;
+  result.out = std::move(done.out);
+  result.err = std::move(done.err);
   // Under the sanitizer build every run is checked: a report fails the test
   // whatever the test itself expects.
   for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})

@@ -1,10 +1,6 @@
 #include "support/x_session.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,60 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void exec(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  ::execvp(argv[0], argv.data());
-  std::_Exit(127);
-}
-
-void redirect(int fd, const char* path, int flags) {
-  const int f = ::open(path, flags, 0644);
-  if (f >= 0) {
-    ::dup2(f, fd);
-    ::close(f);
-  }
-}
-
 std::string read_all(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// Reads until the end of the pipe or the deadline; false at the deadline.
-bool read_until_end(int fd, std::string& out, Clock::time_point deadline) {
-  char buffer[65536];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      return true;
-    }
-  }
-}
-
-std::optional<int> wait_for(pid_t pid, Clock::time_point deadline) {
-  for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (done < 0) return -1;
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-void kill_and_reap(pid_t pid) {
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
 }
 
 std::optional<RgbImage> parse_ppm(const std::string& data) {
@@ -104,69 +51,18 @@ std::uint32_t palette_rgb(int colour) {
   return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
-XServer::XServer() {
-  int ready[2];
-  if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::close(ready[0]);
-    redirect(0, "/dev/null", O_RDONLY);
-    redirect(1, "/dev/null", O_WRONLY);
-    redirect(2, "/dev/null", O_WRONLY);
-    // Xvfb picks a free display itself and writes its number when it is ready.
-    exec({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-          "-noreset"});
-  }
-  ::close(ready[1]);
-  std::string number;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (number.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{ready[0], POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
-    char c[16];
-    const ssize_t n = ::read(ready[0], c, sizeof c);
-    if (n <= 0) break;
-    number.append(c, static_cast<std::size_t>(n));
-  }
-  ::close(ready[0]);
-  if (number.find('\n') == std::string::npos) {
-    kill_and_reap(pid_);
-    throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
-  }
-  display_ = ":" + number.substr(0, number.find('\n'));
-}
-
-XServer::~XServer() {
-  ::kill(pid_, SIGTERM);
-  if (!wait_for(pid_, Clock::now() + std::chrono::seconds(5))) kill_and_reap(pid_);
-}
-
 std::optional<std::string> XServer::run(const std::vector<std::string>& command, std::chrono::seconds limit) const {
-  int out[2];
-  if (::pipe(out) != 0) return std::nullopt;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(out[0]);
-    ::dup2(out[1], 1);
-    ::close(out[1]);
-    redirect(0, "/dev/null", O_RDONLY);
-    redirect(2, "/dev/null", O_WRONLY);
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    exec(command);
+  Command c;
+  c.argv = command;
+  c.environment = {{"DISPLAY", display()}};
+  c.error = Stream::null();
+  try {
+    const Completed done = run_to_end(c, "", limit);
+    if (done.timed_out || done.status.code != 0) return std::nullopt;
+    return done.out;
+  } catch (const std::runtime_error&) {
+    return std::nullopt;  // not installed
   }
-  ::close(out[1]);
-  std::string text;
-  const auto deadline = Clock::now() + limit;
-  const bool ended = read_until_end(out[0], text, deadline);
-  ::close(out[0]);
-  const auto status = ended ? wait_for(pid, deadline) : std::nullopt;
-  if (!status) {
-    kill_and_reap(pid);
-    return std::nullopt;
-  }
-  if (*status != 0) return std::nullopt;
-  return text;
 }
 
 std::optional<std::string> XServer::find_window(const std::string& title, std::chrono::seconds wait) const {
@@ -222,8 +118,8 @@ void XServer::press(const std::string& window, const std::vector<std::string>& k
 }
 
 void XServer::close(const std::string& window) const {
-  Display* x = XOpenDisplay(display_.c_str());
-  if (x == nullptr) throw std::runtime_error("cannot open display " + display_);
+  Display* x = XOpenDisplay(display().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open display " + display());
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = static_cast<Window>(std::stoul(window));
@@ -237,8 +133,8 @@ void XServer::close(const std::string& window) const {
 }
 
 void XServer::add_keys(const std::vector<std::string>& keysyms) const {
-  Display* x = XOpenDisplay(display_.c_str());
-  if (x == nullptr) throw std::runtime_error("cannot open display " + display_);
+  Display* x = XOpenDisplay(display().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open display " + display());
   int first = 0, last = 0, per_code = 0;
   XDisplayKeycodes(x, &first, &last);
   KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(first), last - first + 1, &per_code);
@@ -266,32 +162,28 @@ BackgroundProgram::BackgroundProgram(const std::string& program, const XServer& 
                ("symulacje-window-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(directory_);
   std::filesystem::create_directories(directory_);
-  const std::string path = program_directory() / program;
-  const std::string snapshots = (directory_ / "snapshots").string();
-  const std::string out = (directory_ / "out").string(), err = (directory_ / "err").string();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    redirect(0, "/dev/null", O_RDONLY);
-    redirect(1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-    redirect(2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-    ::setenv("DISPLAY", x.display().c_str(), 1);
-    ::setenv("SYMULACJE_DEVICE", "window", 1);
-    ::setenv("SYMULACJE_SNAPSHOTS", snapshots.c_str(), 1);
-    ::unsetenv("SYMULACJE_CLOCK");
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    exec({path});
-  }
+  Command c;
+  c.argv = {program_directory() / program};
+  c.output = Stream::to_file(directory_ / "out");
+  c.error = Stream::to_file(directory_ / "err");
+  c.environment = {{"DISPLAY", x.display()},
+                   {"SYMULACJE_DEVICE", "window"},
+                   {"SYMULACJE_SNAPSHOTS", (directory_ / "snapshots").string()},
+                   {"SYMULACJE_CLOCK", std::nullopt}};
+  for (const auto& [name, value] : env) c.environment.emplace_back(name, value);
+  child_ = std::make_unique<ChildProcess>(c);
 }
 
 BackgroundProgram::~BackgroundProgram() {
-  if (!status_) kill_and_reap(pid_);
+  child_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
 }
 
 std::optional<int> BackgroundProgram::wait(std::chrono::seconds limit) {
-  if (!status_) status_ = wait_for(pid_, Clock::now() + limit);
-  return status_;
+  const auto status = child_->wait(limit);
+  if (!status) return std::nullopt;
+  return status->code;
 }
 
 // The program writes a snapshot while the test watches, so a file may be
@@ -323,7 +215,8 @@ bool BackgroundProgram::wait_for_snapshot(int n, std::chrono::seconds limit) con
 
 RunResult BackgroundProgram::result() const {
   RunResult r;
-  r.exit_code = status_.value_or(-1);
+  const auto status = child_->wait(std::chrono::milliseconds(0));
+  r.exit_code = status ? status->code : -1;
   r.snapshots = directory_ / "snapshots";
   r.out = read_all(directory_ / "out");
   r.err = read_all(directory_ / "err");

@@ -4,16 +4,17 @@
 // manager closes them. Every wait is bounded.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/program_run.hpp"
+#include "support/xvfb.hpp"
 
 namespace symulacje::testing {
 
@@ -37,12 +38,9 @@ struct WindowGeometry {
 class XServer {
  public:
   // Starts Xvfb with one 1280x1024 screen; throws when it does not come up.
-  XServer();
-  ~XServer();
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
+  XServer() = default;
 
-  const std::string& display() const { return display_; }
+  const std::string& display() const { return xvfb_.display(); }
 
   // The id of the first window with exactly this title, waiting for it.
   std::optional<std::string> find_window(const std::string& title,
@@ -70,8 +68,7 @@ class XServer {
                                  std::chrono::seconds limit = std::chrono::seconds(20)) const;
 
  private:
-  pid_t pid_ = -1;
-  std::string display_;
+  Xvfb xvfb_;
 };
 
 // A program running on an X server with the window device (or another one
@@ -80,6 +77,7 @@ class BackgroundProgram {
  public:
   BackgroundProgram(const std::string& program, const XServer& x, const Environment& env = {});
   ~BackgroundProgram();
+  pid_t pid() const { return child_->pid(); }
   BackgroundProgram(const BackgroundProgram&) = delete;
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
@@ -92,9 +90,8 @@ class BackgroundProgram {
   RunResult result() const;
 
  private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
   std::filesystem::path directory_;
+  std::unique_ptr<ChildProcess> child_;
 };
 
 }  // namespace symulacje::testing

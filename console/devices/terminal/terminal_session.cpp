@@ -193,10 +193,16 @@ bool take_continued() {
 }
 
 void suspend() {
+  if (!g_running) return;
+  // The terminal is put back before anyone hears of the stop: the shell
+  // writes "Stopped" as soon as the job stops, and it would write it on the
+  // alternate screen if our handler's restore came later, which then
+  // leaves that screen and takes the message with it.
+  restore_now();
   // The whole process group, as the terminal's own suspend key does: a
   // script that started the program stops with it, so its shell sees the
   // job stopped and takes the terminal back.
-  if (g_running) ::kill(0, SIGTSTP);
+  ::kill(0, SIGTSTP);
 }
 
 std::string_view restore_sequence() { return {kRestore, sizeof kRestore - 1}; }

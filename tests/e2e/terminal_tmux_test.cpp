@@ -9,7 +9,9 @@
 #include <signal.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -348,7 +350,7 @@ int first_graphics_snapshot(const RunResult& r) {
   return 0;
 }
 
-TEST_F(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
+TEST_F(TerminalTmux, HalfBlockChartKeepsEveryBarAndLine) {
   if (!program_exists("harmonogram")) GTEST_SKIP() << "harmonogram is not built yet";
   TmuxOptions o = options({kTrueColour, {"SYMULACJE_PICTURES", "blocks"}});
   TmuxRun run("harmonogram", o);
@@ -362,11 +364,15 @@ TEST_F(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
   const Image surface = reference.image(chart);
   const StyledScreen screen = run.styled();
   std::map<int, int> colours_seen;
-  int wrong = 0;
+  int wrong = 0, characters = 0;
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 80; ++column) {
       const StyledCell& cell = screen[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      ASSERT_TRUE(cell.text == "\u2580" || cell.text == " ") << row << "," << column << ": " << cell.text;
+      // The chart's texts are characters; the picture shows around them.
+      if (cell.text != "\u2580" && cell.text != " ") {
+        ++characters;
+        continue;
+      }
       for (int half = 0; half < 2; ++half) {
         const int y0 = (2 * row + half) * 480 / 50, y1 = (2 * row + half + 1) * 480 / 50;
         std::array<int, 16> count{};
@@ -378,14 +384,17 @@ TEST_F(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
         const int shown =
             cell.cleared ? 0 : colour_number(half == 0 && cell.text != " " ? cell.foreground : cell.background);
         ++colours_seen[shown];
-        const bool lit = count[0] < (y1 - y0) * 8;
-        // Black only where the block is black; a lit block in one of its colours.
-        if (shown < 0 || (shown == 0) == lit || (lit && count[static_cast<std::size_t>(shown)] == 0)) ++wrong;
+        // Every half shows a colour its block has; a block holding a bar
+        // (colours 1 to 8, which no text has) is never shown black.
+        int bar = 0;
+        for (std::size_t c = 1; c <= 8; ++c) bar += count[c];
+        if (shown < 0 || (shown != 0 && count[static_cast<std::size_t>(shown)] == 0) || (shown == 0 && bar > 0))
+          ++wrong;
       }
     }
   EXPECT_EQ(wrong, 0);
-  // The six bars (colours 1 to 6) and the yellow axes show. (The white
-  // labels inside the bars are fewer pixels than the bar around them.)
+  EXPECT_GT(characters, 50);
+  // The six bars (colours 1 to 6) and the yellow axes show.
   for (int c : {1, 2, 3, 4, 5, 6, 14}) EXPECT_GT(colours_seen[c], 0) << "colour " << c;
   // The horizontal axis at y 459-461 is a line of yellow across the chart.
   int axis = 0;
@@ -397,6 +406,202 @@ TEST_F(TerminalTmux, HalfBlockChartKeepsEveryLitBlockOfTheSurface) {
   ASSERT_TRUE(run.wait_for_exit());
   EXPECT_EQ(run.exit_status(), 0);
   EXPECT_EQ(run.stty_after(), run.stty_before());
+  expect_clean_errors(run);
+}
+
+// A screen row with each half block as '#', so that a character is a byte.
+std::string plain(std::string row) {
+  for (std::size_t at = row.find("\u2580"); at != std::string::npos; at = row.find("\u2580", at + 1))
+    row.replace(at, 3, "#");
+  return row;
+}
+
+bool word_character(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '[' || c == ']' || c == '='; }
+
+// The words of a row: runs of letters, digits, brackets and '='.
+std::vector<std::string> words(const std::string& row) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : plain(row) + " ") {
+    if (word_character(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      out.push_back(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+
+// Where a word stands alone on the screen, the lowest row first: row and
+// column, or -1, -1.
+std::pair<int, int> find_word(const std::vector<std::string>& rows, const std::string& word) {
+  for (std::size_t r = rows.size(); r-- > 0;) {
+    const std::string row = plain(rows[r]);
+    for (std::size_t at = row.find(word); at != std::string::npos; at = row.find(word, at + 1)) {
+      const bool starts = at == 0 || !word_character(row[at - 1]);
+      const bool ends = at + word.size() >= row.size() || !word_character(row[at + word.size()]);
+      if (starts && ends) return {static_cast<int>(r), static_cast<int>(at)};
+    }
+  }
+  return {-1, -1};
+}
+
+TEST_F(TerminalTmux, ChartTextsReadAsCharactersAtEverySize) {
+  if (!program_exists("harmonogram") || !program_exists("procesy")) GTEST_SKIP() << "the charts are not built yet";
+  struct Case {
+    std::string program;
+    std::vector<std::string> answers;
+    int columns, rows;
+    std::vector<std::string> texts;
+    std::string completion;
+    int axis_step, axis_numbers;
+  };
+  const std::vector<std::string> two = {"CZAS[s]", "PROCESOR", "Z1", "Z2", "Z3", "Z4", "P1", "P2"};
+  std::vector<std::string> ten = {"CZAS[s]", "PROCESOR"};
+  for (int i = 1; i <= 10; ++i) ten.insert(ten.end(), {"Z" + std::to_string(i), "P" + std::to_string(i)});
+  const std::vector<std::string> two_answers = {"2", "4", "30", "50", "40", "50"};
+  const Case cases[] = {
+      {"harmonogram", two_answers, 80, 25, two, "90", 40, 14},
+      {"harmonogram", two_answers, 160, 60, two, "90", 40, 14},
+      {"procesy", {"10", "10", "50", "45", "40", "35", "30", "25", "20", "3", "2", "1"}, 80, 25, ten, "50", 5, 10},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.program + " " + std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    TmuxOptions o = options({kTrueColour, {"SYMULACJE_PICTURES", "blocks"}});
+    o.columns = c.columns;
+    o.rows = c.rows;
+    TmuxRun run(c.program, o);
+    ASSERT_TRUE(run.wait_for_text("Podaj ilosc procesorow")) << name;
+    if (c.columns > 80) {
+      // The text screen keeps to its 80x25 cells; beyond them the terminal
+      // keeps its own colours.
+      const StyledScreen dialogue = run.styled();
+      EXPECT_TRUE(dialogue[0][100].cleared && dialogue[0][100].background == "default") << name;
+      EXPECT_EQ(dialogue[30][0].background, "default") << name;
+    }
+    for (const auto& a : c.answers) run.answer(a);
+    ASSERT_TRUE(run.wait_for_text("czas zakonczenia wszystkich zadan =")) << name;
+    ASSERT_TRUE(run.wait_until([&] { return half_blocks_shown(run) > 50; })) << name;
+    const auto rows = run.rows();
+    for (const auto& text : c.texts) EXPECT_GE(find_word(rows, text).first, 0) << name << ": no " << text;
+
+    // The completion time and its unit follow the line's text.
+    const int completion_row = find_word(rows, "zadan").first;
+    ASSERT_GE(completion_row, 0) << name;
+    const auto line = words(rows[static_cast<std::size_t>(completion_row)]);
+    ASSERT_GE(line.size(), 3u) << name;
+    EXPECT_EQ(std::vector<std::string>(line.end() - 3, line.end()), (std::vector<std::string>{"=", c.completion, "s"}))
+        << name;
+    // The time axis numbers in order on one row.
+    const std::string last_number = std::to_string(c.axis_step * c.axis_numbers);
+    const auto [axis_row, axis_column] = find_word(rows, last_number);
+    ASSERT_GE(axis_row, 0) << name;
+    std::vector<std::string> numbers, expected;
+    for (const auto& w : words(rows[static_cast<std::size_t>(axis_row)]))
+      if (std::isdigit(static_cast<unsigned char>(w[0]))) numbers.push_back(w);
+    for (int i = 1; i <= c.axis_numbers; ++i) expected.push_back(std::to_string(i * c.axis_step));
+    EXPECT_EQ(numbers, expected) << name;
+
+    const StyledScreen screen = run.styled();
+    auto cell_at = [&](const std::string& word) {
+      const auto [r, column] = find_word(rows, word);
+      return screen[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)];
+    };
+    // In their colours: the axis title yellow, a bar label white on its bar.
+    EXPECT_EQ(cell_at("CZAS[s]").foreground, colour_name(14, Colours::Direct)) << name;
+    if (c.program == "harmonogram") {
+      EXPECT_EQ(cell_at("Z2").foreground, colour_name(15, Colours::Direct)) << name;
+      EXPECT_EQ(cell_at("Z2").background, colour_name(1, Colours::Direct)) << name;
+    }
+    if (c.columns > 80) {
+      // Twice the detail: the picture is 160 columns wide and 50 rows high,
+      // and below it the terminal keeps its own colours.
+      EXPECT_GT(axis_column, 140) << name;
+      for (std::size_t r = 50; r < 60; ++r)
+        EXPECT_TRUE(screen[r][0].cleared && screen[r][0].background == "default") << name << " row " << r;
+    }
+    run.keys("Enter");
+    if (c.program == "procesy") run.keys("Enter");
+    ASSERT_TRUE(run.wait_for_exit()) << name;
+    EXPECT_EQ(run.exit_status(), 0) << name;
+    expect_clean_errors(run);
+  }
+}
+
+TEST_F(TerminalTmux, OrbitaDialogueRowsHoldOnlyTheTypedText) {
+  if (!program_exists("orbita")) GTEST_SKIP() << "orbita is not built yet";
+  TmuxRun run("orbita", options({kTrueColour}));
+  ASSERT_TRUE(run.wait_for_text("Parametry planety"));
+  for (const char* a : {"420", "240", "1000000"}) run.answer(a);
+  run.type("33");
+  run.keys("BSpace");
+  ASSERT_TRUE(run.wait_until([&] { return run.rows().size() > 6 && run.rows()[6] == "x= 3"; }));
+  const auto rows = run.rows();
+  const std::vector<std::string> expected = {"Parametry planety", "x= 420", "y= 240", "masa= 1000000", "",
+                                             "Parametry statku",  "x= 3"};
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    EXPECT_EQ(rows[r], r < expected.size() ? expected[r] : "") << "row " << r;
+  run.keys("C-c");
+  ASSERT_TRUE(run.wait_for_exit());
+  expect_clean_errors(run);
+}
+
+// The parameters of every rendition (SGR) sequence in a stream.
+std::vector<std::vector<int>> renditions(const std::string& stream) {
+  std::vector<std::vector<int>> out;
+  for (std::size_t at = stream.find("\x1b["); at != std::string::npos; at = stream.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < stream.size() && (std::isdigit(static_cast<unsigned char>(stream[end])) || stream[end] == ';')) ++end;
+    if (end >= stream.size() || stream[end] != 'm') continue;
+    std::vector<int> p;
+    std::stringstream parts(stream.substr(at + 2, end - at - 2));
+    for (std::string n; std::getline(parts, n, ';');) p.push_back(n.empty() ? 0 : std::stoi(n));
+    out.push_back(p);
+  }
+  return out;
+}
+
+TEST_F(TerminalTmux, LinuxConsoleGetsOnlyItsEightBackgroundsAndOneColouredAxis) {
+  if (!program_exists("harmonogram")) GTEST_SKIP() << "harmonogram is not built yet";
+  TmuxOptions o = options({{"TERM", "linux"}, {"SYMULACJE_PICTURES", "blocks"}});
+  o.record_output = true;
+  TmuxRun run("harmonogram", o);
+  ASSERT_TRUE(run.wait_for_text("Podaj ilosc procesorow"));
+  for (const auto& a : kSchedule) run.answer(a);
+  // The time axis (y 459-461: the lower half of row 23) is one yellow line
+  // in the foreground wherever it crosses black (over the bars the bars'
+  // colours have most of those cells, as in every terminal).
+  const RunResult reference = run_program("harmonogram", joined(kSchedule));
+  const Image surface = reference.image(first_graphics_snapshot(reference));
+  // The cells of row 23 (y 441-460) with no bar in them.
+  std::vector<std::size_t> black;
+  for (int column = 6; column < 70; ++column) {
+    bool bar = false;
+    for (int y = 441; y < 459; ++y)
+      for (int x = column * 8; x < column * 8 + 8; ++x) bar = bar || (surface.at(x, y) != 0 && surface.at(x, y) != 14);
+    if (!bar) black.push_back(static_cast<std::size_t>(column));
+  }
+  const int over_black = static_cast<int>(black.size());
+  int axis = 0;
+  const bool shown = run.wait_until([&] {
+    const StyledScreen screen = run.styled();
+    axis = 0;
+    for (std::size_t column : black)
+      axis += screen[23][column].text == "\u2584" && screen[23][column].foreground == "ansi:11";
+    return axis == over_black;
+  });
+  EXPECT_GT(over_black, 20);
+  EXPECT_TRUE(shown) << axis << " of " << over_black << " cells of the axis are yellow lower halves";
+  int bright_backgrounds = 0, renditions_seen = 0;
+  for (const auto& p : renditions(run.recorded_output())) {
+    ++renditions_seen;
+    for (int n : p) bright_backgrounds += n >= 100 && n <= 107;
+  }
+  EXPECT_GT(renditions_seen, 10);
+  EXPECT_EQ(bright_backgrounds, 0);
+  run.keys("Enter");
+  ASSERT_TRUE(run.wait_for_exit());
   expect_clean_errors(run);
 }
 

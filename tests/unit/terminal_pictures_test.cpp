@@ -11,6 +11,7 @@
 
 #include "core/painter.hpp"
 #include "core/palette.hpp"
+#include "devices/terminal/colour_grid.hpp"
 #include "devices/terminal/half_blocks.hpp"
 #include "devices/terminal/kitty_picture.hpp"
 #include "devices/terminal/sixel_picture.hpp"
@@ -105,36 +106,11 @@ TEST(HalfBlocks, FrameIsUpperHalfBlocksWithTheTwoPixelsAsColours) {
   p.bar(0, 0, 639, 9);  // grid row 0 green (rows 0-8), row 1 starts at 9
   p.set_fill_style(1, 5);
   p.bar(0, 470, 639, 479);  // the last grid row
-  const TerminalFrame frame = half_block_frame(fb, TextScreen{});
+  const TerminalFrame frame = picture_frame(SurfaceView::of(fb), PictureCells{});
   EXPECT_FALSE(frame.cursor_visible);
   EXPECT_EQ(frame.at(0, 0), (TerminalCell{U' ', 2, 2, false}));
   EXPECT_EQ(frame.at(79, 12), (TerminalCell{U' ', 0, 0, false}));
   EXPECT_EQ(frame.at(40, 24), (TerminalCell{kHalfBlock, 0, 5, false}));
-}
-
-TEST(HalfBlocks, TextStandingOnTheSurfaceIsShownAsText) {
-  TextScreen text;
-  for (char c : std::string("x= 12")) text.put_standard(static_cast<std::uint8_t>(c));
-  Framebuffer fb;
-  Painter p(fb);
-  p.reset();
-  for (int column = 0; column < 5; ++column) p.text_cell(column, 0, text.at(column, 0));
-  // Row 3 holds text in the model that was never drawn on the surface.
-  text.go_to(1, 4);
-  for (char c : std::string("hidden")) text.put_standard(static_cast<std::uint8_t>(c));
-
-  TerminalFrame frame = half_block_frame(fb, text);
-  EXPECT_EQ(frame.at(0, 0), (TerminalCell{U'x', 7, 0, false}));
-  EXPECT_EQ(frame.at(1, 0), (TerminalCell{U'=', 7, 0, false}));
-  EXPECT_EQ(frame.at(2, 0), (TerminalCell{U' ', 0, 0, false}));  // the picture's black
-  EXPECT_EQ(frame.at(4, 0), (TerminalCell{U'2', 7, 0, false}));
-  EXPECT_EQ(frame.at(0, 3), (TerminalCell{U' ', 0, 0, false}));
-
-  // Drawing over a character: the picture is shown there again.
-  p.put_pixel(9, 1, 12);
-  frame = half_block_frame(fb, text);
-  EXPECT_EQ(frame.at(0, 0).glyph, U'x');
-  EXPECT_NE(frame.at(1, 0).glyph, U'=');
 }
 
 // A surface using all 16 colours, in stripes and single pixels.

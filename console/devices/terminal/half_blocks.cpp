@@ -1,85 +1,101 @@
 #include "devices/terminal/half_blocks.hpp"
 
+#include <algorithm>
 #include <array>
 
-#include "core/font8x8.hpp"
-#include "core/painter.hpp"
+#include "core/cp852.hpp"
+#include "devices/terminal/cell_colours.hpp"
+#include "devices/terminal/colour_grid.hpp"
+#include "devices/terminal/picture_texts.hpp"
 
 namespace symulacje {
 namespace {
 
-constexpr char32_t kUpperHalfBlock = U'\u2580';
+constexpr int kMostTimes = 8;
 
-// Whether the cell's character is drawn on the surface exactly as the
-// console drew it there, and has something to read.
-bool cell_stands_on_surface(const Framebuffer& fb, int column, int row, Cell cell) {
-  const Glyph8x8& glyph = glyph8x8(cell.ch);
-  const std::uint8_t foreground = cell.attr & 0x0F;
-  const std::uint8_t background = (cell.attr >> 4) & 0x07;
-  bool lit = false;
-  for (std::uint8_t bits : glyph) lit = lit || bits != 0;
-  if (!lit || foreground == background) return false;
-  const int left = column * Painter::kCellWidth;
-  const int top = row * Painter::kCellHeight;
-  for (int y = 0; y < Painter::kCellHeight; ++y) {
-    const std::uint8_t bits = glyph[static_cast<std::size_t>(y / 2)];
-    for (int x = 0; x < Painter::kCellWidth; ++x)
-      if (fb.at(left + x, top + y) != ((bits & (0x80 >> x)) ? foreground : background)) return false;
+// Counts the colours of a block of the surface, leaving out the pixels of
+// the texts shown as characters.
+class BlockCounter {
+ public:
+  BlockCounter(const SurfaceView& surface, const std::vector<bool>& shown) : surface_(surface), shown_(shown) {}
+
+  std::array<int, 16> count(int x0, int x1, int y0, int y1) const {
+    std::array<int, 16> count{};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (!shown_[surface_.text_at(x, y)]) ++count[surface_.colour(x, y) & 15];
+    return count;
   }
-  return true;
+
+ private:
+  const SurfaceView& surface_;
+  const std::vector<bool>& shown_;
+};
+
+// The colour most of a cell's picture has, other than `colour` as shown;
+// black when there is none.
+std::uint8_t background_under(const std::array<int, 16>& count, std::uint8_t colour, bool bright_backgrounds) {
+  std::uint8_t best = 0;
+  int best_count = 0;
+  for (std::uint8_t c = 0; c < 16; ++c)
+    if (count[c] > best_count && shown_background(c, bright_backgrounds) != colour) {
+      best = c;
+      best_count = count[c];
+    }
+  return shown_background(best, bright_backgrounds);
 }
 
 }  // namespace
 
-ColourGrid shrink(const Framebuffer& fb, int width, int height) {
-  ColourGrid grid;
-  grid.width = width;
-  grid.height = height;
-  if (width == Framebuffer::kWidth && height == Framebuffer::kHeight) {
-    grid.colours.assign(fb.data(), fb.data() + Framebuffer::kWidth * Framebuffer::kHeight);
-    return grid;
-  }
-  grid.colours.assign(static_cast<std::size_t>(width * height), 0);
-  for (int gy = 0; gy < height; ++gy) {
-    const int y0 = gy * Framebuffer::kHeight / height;
-    const int y1 = (gy + 1) * Framebuffer::kHeight / height;
-    for (int gx = 0; gx < width; ++gx) {
-      const int x0 = gx * Framebuffer::kWidth / width;
-      const int x1 = (gx + 1) * Framebuffer::kWidth / width;
-      std::array<int, 16> count{};
-      for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* row = fb.data() + y * Framebuffer::kWidth;
-        for (int x = x0; x < x1; ++x) ++count[row[x] & 15];
-      }
-      std::uint8_t best = 0;
-      int best_count = 0;
-      for (std::uint8_t c = 1; c < 16; ++c)
-        if (count[c] > 0 && count[c] >= best_count) {
-          best = c;
-          best_count = count[c];
-        }
-      grid.colours[static_cast<std::size_t>(gy * width + gx)] = best;
-    }
-  }
-  return grid;
+PictureCells picture_cells_for(int terminal_columns, int terminal_rows) {
+  const int times = std::clamp(
+      std::min(terminal_columns / TerminalFrame::kColumns, terminal_rows / TerminalFrame::kRows), 1, kMostTimes);
+  PictureCells cells;
+  cells.columns = TerminalFrame::kColumns * times;
+  cells.rows = TerminalFrame::kRows * times;
+  return cells;
 }
 
-TerminalFrame half_block_frame(const Framebuffer& fb, const TextScreen& text) {
-  const ColourGrid grid = shrink(fb, TerminalFrame::kColumns, TerminalFrame::kRows * 2);
-  TerminalFrame frame;
-  for (int row = 0; row < TerminalFrame::kRows; ++row)
-    for (int column = 0; column < TerminalFrame::kColumns; ++column) {
-      const std::uint8_t upper = grid.at(column, 2 * row);
-      const std::uint8_t lower = grid.at(column, 2 * row + 1);
-      // Two equal halves are a blank in that colour: the same to see, and
-      // plain text to whoever reads the screen back.
-      frame.at(column, row) = TerminalCell{upper == lower ? U' ' : kUpperHalfBlock, upper, lower, false};
+TerminalFrame picture_frame(const SurfaceView& surface, const PictureCells& cells) {
+  static const std::vector<SurfaceText> no_texts;
+  const std::vector<SurfaceText>& texts = surface.texts != nullptr ? *surface.texts : no_texts;
+  const std::vector<PlacedText> placed = place_texts(texts, surface.width, surface.height, cells.columns, cells.rows);
+  std::vector<bool> shown(texts.size() + 1, false);
+  for (const PlacedText& p : placed) shown[p.index + 1] = true;
+  const BlockCounter counter(surface, shown);
+
+  auto x_of = [&](int column) { return column * surface.width / cells.columns; };
+  auto y_of = [&](int half_row) { return half_row * surface.height / (2 * cells.rows); };
+  TerminalFrame frame(cells.columns, cells.rows);
+  for (int row = 0; row < cells.rows; ++row)
+    for (int column = 0; column < cells.columns; ++column) {
+      const int x0 = x_of(column), x1 = x_of(column + 1);
+      if (cells.half_blocks) {
+        const std::uint8_t upper = pooled_colour(counter.count(x0, x1, y_of(2 * row), y_of(2 * row + 1)));
+        const std::uint8_t lower = pooled_colour(counter.count(x0, x1, y_of(2 * row + 1), y_of(2 * row + 2)));
+        frame.at(column, row) = half_block_cell(upper, lower, cells.bright_backgrounds);
+      } else {
+        const std::uint8_t colour = pooled_colour(counter.count(x0, x1, y_of(2 * row), y_of(2 * row + 2)));
+        const std::uint8_t shown_colour = shown_background(colour, cells.bright_backgrounds);
+        frame.at(column, row) = TerminalCell{U' ', shown_colour, shown_colour, false};
+      }
     }
-  for (int row = 0; row < TextScreen::kRows; ++row)
-    for (int column = 0; column < TextScreen::kColumns; ++column) {
-      const Cell cell = text.at(column, row);
-      if (cell_stands_on_surface(fb, column, row, cell)) frame.at(column, row) = terminal_cell(cell);
+
+  for (const PlacedText& p : placed) {
+    const SurfaceText& text = texts[p.index];
+    for (int i = 0; i < p.count; ++i) {
+      const int column = p.column + i;
+      std::uint8_t background;
+      if (text.background) {
+        background = shown_background(*text.background, cells.bright_backgrounds);
+      } else {
+        const auto count = counter.count(x_of(column), x_of(column + 1), y_of(2 * p.row), y_of(2 * p.row + 2));
+        background = background_under(count, text.colour, cells.bright_backgrounds);
+      }
+      const auto ch = static_cast<std::uint8_t>(text.text[static_cast<std::size_t>(p.first + i)]);
+      frame.at(column, p.row) = TerminalCell{cp852_glyph(ch), text.colour, background, false};
     }
+  }
   frame.cursor_visible = false;
   return frame;
 }

@@ -1,35 +1,34 @@
-// The graphics surface in character cells: each cell an upper half block
-// whose foreground is the upper pixel and background the lower, over the
-// surface shrunk so that no lit pixel is lost.
+// The graphics surface in character cells: each cell two stacked pixels of
+// the surface shrunk so that no lit pixel is lost (an upper half block in
+// the upper pixel's colour over the lower one's), and the texts on the
+// surface as real characters in their colours, placed by the rule of
+// picture_texts.hpp over the picture's colour there.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "core/framebuffer.hpp"
-#include "core/text_screen.hpp"
+#include "devices/terminal/surface_view.hpp"
 #include "devices/terminal/terminal_frame.hpp"
 
 namespace symulacje {
 
-struct ColourGrid {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> colours;  // row by row
-  std::uint8_t at(int x, int y) const { return colours[static_cast<std::size_t>(y * width + x)]; }
+// The cells a picture is made of.
+struct PictureCells {
+  int columns = TerminalFrame::kColumns;
+  int rows = TerminalFrame::kRows;
+  // Half blocks can be shown; else each cell is one pixel, a blank in its
+  // colour.
+  bool half_blocks = true;
+  // Colours 8 to 15 show as backgrounds (not on the Linux console).
+  bool bright_backgrounds = true;
 };
 
-// The surface at width x height (at most its own size). Each pixel of the
-// result stands for a block of the surface and takes its most frequent
-// colour other than black (the higher colour number on a tie), black only
-// when the whole block is black: a line one pixel wide always stays.
-ColourGrid shrink(const Framebuffer& fb, int width, int height);
+// The largest whole multiple of 80x25 cells that fits a terminal, so that
+// a larger terminal shows more of the surface's detail; at most 8 times,
+// where a column is one pixel of the surface.
+PictureCells picture_cells_for(int terminal_columns, int terminal_rows);
 
-// The surface as 80x25 half-block cells (80x50 pixels); a cell whose two
-// halves have one colour is a blank in that colour. A text-screen cell
-// whose character stands unchanged on the surface is shown as that
-// character instead, in the same place of the text grid, since text shrunk
-// to half blocks cannot be read.
-TerminalFrame half_block_frame(const Framebuffer& fb, const TextScreen& text);
+// The surface as a frame of those cells, the cursor hidden. A text's
+// background is the colour most of the picture has in its cell (other than
+// the text's own colour), or its own for a console cell.
+TerminalFrame picture_frame(const SurfaceView& surface, const PictureCells& cells);
 
 }  // namespace symulacje

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "devices/terminal/half_blocks.hpp"
+#include "devices/terminal/colour_grid.hpp"
 
 namespace symulacje {
 

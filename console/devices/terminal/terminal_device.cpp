@@ -132,7 +132,12 @@ void TerminalDevice::show_picture() {
   // nothing shows around or through it.
   const std::string clear = picture_stale_ ? "\x1b[0m\x1b[H\x1b[2J" : "";
   switch (*pictures_) {
-    case PictureKind::Blocks: write_out(renderer_.render(half_block_frame(*graphics_, *text_))); break;
+    case PictureKind::Blocks: {
+      PictureCells cells = picture_cells_for(columns_, rows_);
+      cells.bright_backgrounds = bright_backgrounds(renderer_.mode());
+      write_out(renderer_.render(picture_frame(SurfaceView::of(*graphics_), cells)));
+      break;
+    }
     case PictureKind::Sixel: {
       int width = Framebuffer::kWidth;
       int height = Framebuffer::kHeight;

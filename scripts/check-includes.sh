@@ -43,6 +43,6 @@ for f in $(sources console/runtime); do check "$f" core/ devices/ runtime/ dos.h
 check console/include/dos.hpp core/
 for f in $(sources gielda kursy notowania harmonogram orbita stopnie staz tests/programs); do check "$f" dos.hpp; done
 for f in $(sources tests bench fuzz | grep -v '^tests/programs/'); do
-  check "$f" core/ devices/ runtime/ dos.hpp support/ unit/ e2e/ bench/ fuzz/
+  check "$f" core/ devices/ runtime/ dos.hpp support/ unit/ e2e/ models/ bench/ fuzz/
 done
 exit $status

@@ -342,6 +342,15 @@ TEST(Orbita, FlightIsCheckedAfterEvery65536thPassOnly) {
   for (int x = 0; x <= 311; ++x) expected.insert({x, 10});
   EXPECT_EQ(pixels_of(stopped.image(3), kTrajectory), expected);
 
+  // Pass p plots x = p / 128: pass 65,536 alone reaches column 512, so the
+  // picture shows that the check came after that pass, not before it.
+  const Flight past_512{"600", "400", "0", "0.0078125", "100", "0", "1", "0.0078125", "1"};
+  const RunResult at_512 = run_program("orbita", past_512.input());
+  expect_stopped_flight(at_512);
+  expected.clear();
+  for (int x = 0; x <= 512; ++x) expected.insert({x, 100});
+  EXPECT_EQ(pixels_of(at_512.image(3), kTrajectory), expected);
+
   // 60,161 passes to contact at x = 270: the end of input does not cut it.
   const Flight slow_to_270{"300", "10", "0", "-200", "10", "0", "1", "0.0078125", "1"};
   const RunResult whole = run_program("orbita", slow_to_270.input());

@@ -102,6 +102,60 @@ TEST(TextScreen, DirectPrintWritesAttributeAndHandlesCarriageReturnAndLineFeedIn
   EXPECT_EQ(s.at(20, 4), (Cell{' ', 0x07}));
 }
 
+TEST(TextScreen, DirectCarriageReturnLeavesTheCursorAtTheWindowsLeftEdge) {
+  // The cursor itself moves, so whatever is written next, by either path,
+  // starts at the edge.
+  struct Case {
+    int l, t, r, b;
+  };
+  const Case cases[] = {{11, 5, 20, 7}, {40, 10, 80, 12}, {1, 1, 80, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.l << "," << c.t << "," << c.r << "," << c.b);
+    TextScreen s;
+    s.set_window(c.l, c.t, c.r, c.b);
+    direct(s, "abc\r");
+    EXPECT_EQ(s.cursor_column(), c.l - 1);
+    EXPECT_EQ(s.cursor_row(), c.t - 1);
+    standard(s, "Z");
+    EXPECT_EQ(s.at(c.l - 1, c.t - 1).ch, 'Z');
+    EXPECT_EQ(s.at(c.l, c.t - 1).ch, 'b');
+  }
+}
+
+TEST(TextScreen, StandardOutputScrollsInTheAttributeOfTheCellsNotTheCurrentOne) {
+  // After a clear in green and a change of the current attribute, the rows
+  // that scroll in stay green, by line ends and by wrapping alike.
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"line ends", std::string(30, '\n') + "x"},
+      {"wrapping at column 80", std::string(80 * 27, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextScreen s;
+    s.set_attribute(0x02);
+    s.clear_window();
+    s.set_attribute(0x4E);
+    standard(s, c.text);
+    for (int r = 0; r < TextScreen::kRows; ++r)
+      for (int col = 0; col < TextScreen::kColumns; ++col) ASSERT_EQ(s.at(col, r).attr, 0x02) << col << "," << r;
+  }
+  // The new bottom row takes the bottom row's attribute, not the screen's.
+  TextScreen s;
+  s.set_window(1, 25, 80, 25);
+  s.set_attribute(0x1F);
+  s.clear_window();
+  s.set_window(1, 1, 80, 25);
+  s.set_attribute(0x4E);
+  standard(s, std::string(25, '\n'));
+  EXPECT_EQ(s.at(0, 23).attr, 0x1F);
+  EXPECT_EQ(s.at(79, 24).attr, 0x1F);
+  EXPECT_EQ(s.at(0, 22).attr, 0x07);
+}
+
 TEST(TextScreen, StandardOutputKeepsCellAttributesAndUsesTheWholeScreen) {
   TextScreen s;
   s.set_attribute(0x02);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/program_run.hpp"
+
 namespace symulacje::models {
 namespace {
 
@@ -58,10 +60,13 @@ std::string Draw::decimal(long long whole_low, long long whole_high, int max_dec
 std::uint64_t model_seed() { return setting("SYMULACJE_MODEL_SEED", kSuiteSeed); }
 
 int model_count(int native, int launched) {
-  const char* launcher = std::getenv("SYMULACJE_TEST_LAUNCHER");
-  const bool launched_run = launcher != nullptr && *launcher != '\0';
-  return static_cast<int>(
-      setting("SYMULACJE_MODEL_COUNT", static_cast<std::uint64_t>(launched_run ? launched : native)));
+  int fallback = testing::under_launcher() ? launched : native;
+#ifdef SYMULACJE_MODELS_SANITIZED
+  // Programs built with the sanitizers start several times slower; the first
+  // quarter of the cases still takes their hard cases through them.
+  fallback = (fallback + 3) / 4;
+#endif
+  return static_cast<int>(setting("SYMULACJE_MODEL_COUNT", static_cast<std::uint64_t>(fallback)));
 }
 
 std::string first_difference(const std::string& expected, const std::string& actual) {

@@ -28,7 +28,7 @@ class Draw {
 std::uint64_t model_seed();
 // SYMULACJE_MODEL_COUNT, or the default: `native` cases when the programs run
 // directly, `launched` when SYMULACJE_TEST_LAUNCHER runs them (an emulator or
-// node is many times slower).
+// node is many times slower), a quarter of either in the sanitizer build.
 int model_count(int native, int launched);
 
 // Where two transcripts first differ, with some text around it.

@@ -10,7 +10,10 @@ add_library(symulacje_models STATIC
   ${CMAKE_CURRENT_LIST_DIR}/orbita_model.cpp
 )
 target_include_directories(symulacje_models PUBLIC ${SYMULACJE_ROOT_everything})
-target_link_libraries(symulacje_models PUBLIC GTest::gtest)
+target_link_libraries(symulacje_models PUBLIC symulacje_test_support GTest::gtest)
+if(SYMULACJE_SANITIZE)
+  target_compile_definitions(symulacje_models PRIVATE SYMULACJE_MODELS_SANITIZED)
+endif()
 
 foreach(program gielda kursy notowania orbita)
   symulacje_e2e_test(${program}_model_test ${CMAKE_CURRENT_LIST_DIR}/${program}_model_test.cpp PROGRAMS ${program})

@@ -42,6 +42,9 @@ for f in $(sources console/devices); do check "$f" core/ devices/; done
 for f in $(sources console/runtime); do check "$f" core/ devices/ runtime/ dos.hpp; done
 check console/include/dos.hpp core/
 for f in $(sources gielda kursy notowania harmonogram orbita stopnie staz tests/programs); do check "$f" dos.hpp; done
+# The symulacje command and its menu: over dos.hpp, with code page 852 and
+# where the running program is.
+for f in $(sources launcher); do check "$f" dos.hpp core/cp852.hpp devices/program_location.hpp launcher/; done
 for f in $(sources tests bench fuzz | grep -v '^tests/programs/'); do
   check "$f" core/ devices/ runtime/ dos.hpp support/ unit/ e2e/ models/ bench/ fuzz/
 done

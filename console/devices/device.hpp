@@ -42,6 +42,11 @@ class Device {
   virtual bool can_show_graphics() const { return true; }
   // Last call, at exit: leave the user's screen or terminal in order.
   virtual void shutdown(const Display& /*display*/) {}
+  // Lets another program have the terminal or the window until take_back:
+  // the terminal as it was before this run, the window hidden.
+  virtual void hand_over() {}
+  // Takes them back after hand_over; the next present draws everything anew.
+  virtual void take_back() {}
 
   // What the user should know that does not stop the run, one line each;
   // the runtime shows it once the screen is the user's again.

@@ -203,4 +203,19 @@ void outtextxy(int x, int y, const char* text);
 void circle(int x, int y, int radius);
 void putpixel(int x, int y, int colour);
 
+// ---------------------------------------------------------------------------
+// Other programs (for the symulacje menu; the old programs start none)
+
+// Whether the console is shown to a person, in a terminal or a window,
+// rather than run from a script. Reads only the settings (an invalid one
+// ends the run as at start); opens nothing.
+bool console_is_live();
+// Runs the program at `path` (`name` its argv[0], no arguments, the same
+// standard streams and environment, less this run's snapshot directory) and
+// waits for it, with the terminal or window handed over to it meanwhile;
+// the screen is drawn again after it.
+// Returns its exit status (128 plus the signal's number when a signal ended
+// it), or -1 when it could not be started.
+int run_program(const char* path, const char* name);
+
 }  // namespace dos

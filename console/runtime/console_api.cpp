@@ -50,6 +50,9 @@ int wherey() {
 }
 
 int getch() { return Runtime::get().get_key(); }
+
+bool console_is_live() { return Runtime::would_be_live(); }
+int run_program(const char* path, const char* name) { return Runtime::get().run_program(path, name); }
 int kbhit() { return Runtime::get().key_waiting() ? 1 : 0; }
 
 int rand() { return Runtime::get().random().next(); }

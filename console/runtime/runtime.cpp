@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "devices/child_program.hpp"
 #include "runtime/device_factory.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/report.hpp"
@@ -25,6 +29,16 @@ void finish_at_exit() {
   std::exit(exit_status::kCannotStart);
 }
 
+// The settings of this process; an invalid one ends it.
+Settings process_settings() {
+  try {
+    const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    return read_settings(&process_environment, interactive);
+  } catch (const SettingsError& e) {
+    fail_start(e.what());
+  }
+}
+
 }  // namespace
 
 Runtime::Runtime(const Settings& settings, std::unique_ptr<Device> device)
@@ -38,13 +52,10 @@ Runtime& Runtime::get() {
   // Made once and never destroyed, so that the exit handler and late calls
   // from static destructors always find it.
   static Runtime* runtime = [] {
+    const Settings settings = process_settings();
     Runtime* r = nullptr;
     try {
-      const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-      const Settings settings = read_settings(&process_environment, interactive);
       r = new Runtime(settings, make_device(settings));
-    } catch (const SettingsError& e) {
-      fail_start(e.what());
     } catch (const DeviceError& e) {
       fail_start(e.what());
     }
@@ -54,6 +65,8 @@ Runtime& Runtime::get() {
   }();
   return *runtime;
 }
+
+bool Runtime::would_be_live() { return process_settings().device != DeviceKind::Headless; }
 
 template <class Call>
 decltype(auto) Runtime::with_device(Call&& call) {
@@ -165,6 +178,29 @@ std::int32_t Runtime::clock() const {
   const std::uint32_t seconds =
       settings_.clock ? *settings_.clock : static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
   return static_cast<std::int32_t>(seconds);
+}
+
+int Runtime::run_program(const std::string& path, const std::string& name) {
+  // The snapshot directory belongs to this run: the other program gets
+  // none, rather than one that this run is writing in.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!std::string_view(*entry).starts_with("SYMULACJE_SNAPSHOTS=")) environment.emplace_back(*entry);
+  with_device([&] {
+    device_->present(display());
+    device_->hand_over();
+  });
+  int status = -1;
+  try {
+    status = run_child_program(path, name, environment);
+  } catch (const std::system_error&) {
+    // The caller says so on its screen, in its own words.
+  }
+  with_device([&] {
+    device_->take_back();
+    device_->present(display());
+  });
+  return status;
 }
 
 void Runtime::exit_at_end_of_input() {

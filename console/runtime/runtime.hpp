@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/framebuffer.hpp"
@@ -27,6 +28,9 @@ class Runtime {
 
   // The runtime of this process, made on first use from the environment.
   static Runtime& get();
+  // Whether this process's runtime shows its screen to a person (a terminal
+  // or a window) rather than running headless; makes no runtime.
+  static bool would_be_live();
 
   TextScreen& text() { return text_; }
   void write_standard(std::string_view bytes);
@@ -47,6 +51,11 @@ class Runtime {
 
   RandomSource& random() { return random_; }
   std::int32_t clock() const;
+
+  // Runs another program with the device handed over to it meanwhile, and
+  // draws the screen again after it; its exit status, or -1 when it could
+  // not be started.
+  int run_program(const std::string& path, const std::string& name);
 
   [[noreturn]] void exit_at_end_of_input();
   // The last snapshot and the device's farewell, then the device's notices;

@@ -160,11 +160,17 @@ std::vector<std::string> screen(const RunResult& r, int n) {
 
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env,
                       int time_limit_seconds) {
+  return run_program_with_arguments(program, {}, input, env, time_limit_seconds);
+}
+
+RunResult run_program_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
+                                     std::string_view input, const Environment& env, int time_limit_seconds) {
   RunResult result;
   result.snapshots = fresh_directory() / "snapshots";
 
   Command command;
   command.argv = program_command(program);
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
   command.error = Stream::pipe();
   const auto given = [&](std::string_view name) {
     for (const auto& e : env)

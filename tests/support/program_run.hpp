@@ -63,6 +63,9 @@ std::vector<std::string> program_command(const std::string& program);
 // `program` is a name in the program directory.
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env = {},
                       int time_limit_seconds = 60);
+// The same with arguments after the program's name.
+RunResult run_program_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
+                                     std::string_view input, const Environment& env = {}, int time_limit_seconds = 60);
 
 Image read_png(const std::filesystem::path& path);
 // One text snapshot row, trimmed of trailing blanks.

@@ -293,6 +293,22 @@ void TerminalDevice::shutdown(const Display& display) {
   terminal_session::end(final_screen(text_frame(display.text), renderer_.mode()));
 }
 
+void TerminalDevice::hand_over() {
+  // The other program starts from the terminal as this run found it; the
+  // surface, if open, is shown again after take_back.
+  if (in_graphics_) leave_graphics();
+  terminal_session::hand_over();
+}
+
+void TerminalDevice::take_back() {
+  terminal_session::take_back();
+  // The other program may have left anything on the screen, at any size.
+  check_size();
+  renderer_.invalidate();
+  picture_stale_ = true;
+  message_shown_ = false;
+}
+
 void TerminalDevice::write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());

@@ -30,6 +30,8 @@ class TerminalDevice final : public Device {
   bool key_ready() override;
   void idle(const Display& display) override;
   void shutdown(const Display& display) override;
+  void hand_over() override;
+  void take_back() override;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -30,6 +30,8 @@ termios g_saved{};
 termios g_raw{};
 // Between begin and end.
 volatile std::sig_atomic_t g_running = 0;
+// Handed over to another program (between hand_over and take_back).
+volatile std::sig_atomic_t g_handed_over = 0;
 // Raw mode and the alternate screen are in force now.
 volatile std::sig_atomic_t g_applied = 0;
 volatile std::sig_atomic_t g_resized = 0;
@@ -178,6 +180,21 @@ void end(std::string_view farewell) {
   g_running = 0;
   restore_now();
   write_all(farewell.data(), farewell.size());
+}
+
+void hand_over() {
+  if (!g_running) return;
+  // Not running, so that a continue after a stop applies nothing.
+  g_running = 0;
+  g_handed_over = 1;
+  restore_now();
+}
+
+void take_back() {
+  if (!g_handed_over) return;
+  g_handed_over = 0;
+  g_running = 1;
+  apply_now();
 }
 
 bool take_resized() {

@@ -15,6 +15,12 @@ void begin(int input_fd, int output_fd);
 // normal screen. Only the first call after `begin` does anything.
 void end(std::string_view farewell);
 
+// Puts the terminal back as `begin` found it while another program uses
+// it; `take_back` gives this run its modes and alternate screen again.
+// Meanwhile a stop and continue leave the terminal alone.
+void hand_over();
+void take_back();
+
 // Whether the terminal's size changed since the last call.
 bool take_resized();
 // Whether the run went on after a stop since the last call (the screen

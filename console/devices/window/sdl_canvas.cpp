@@ -126,6 +126,24 @@ void SdlCanvas::redraw() {
   SDL_RenderPresent(renderer_);
 }
 
+void SdlCanvas::hide() {
+  SDL_HideWindow(window_);
+  pump_discarding();
+}
+
+void SdlCanvas::reveal() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  // Anything typed at the window before it went away was meant for it then.
+  pump_discarding();
+  redraw();
+}
+
+void SdlCanvas::pump_discarding() {
+  std::deque<WindowKey> ignored;
+  pump(ignored);
+}
+
 void SdlCanvas::handle(const SDL_Event& event, std::deque<WindowKey>& keys) {
   switch (event.type) {
     case SDL_QUIT: close_requested_ = true; break;

@@ -39,12 +39,17 @@ class SdlCanvas {
   // The same, after waiting up to `timeout_ms` for something to happen.
   void wait(std::deque<WindowKey>& keys, int timeout_ms);
 
+  // Takes the window off the screen, and puts it back on top.
+  void hide();
+  void reveal();
+
   // The user asked to close the window.
   bool close_requested() const { return close_requested_; }
 
  private:
   void handle(const SDL_Event& event, std::deque<WindowKey>& keys);
   void redraw();
+  void pump_discarding();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

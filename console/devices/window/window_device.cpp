@@ -80,6 +80,17 @@ class WindowDevice final : public Device {
     canvas_.reset();
   }
 
+  void hand_over() override {
+    terminal_.reset();
+    if (canvas_) canvas_->hide();
+  }
+
+  void take_back() override {
+    if (::isatty(STDIN_FILENO)) terminal_.emplace(STDIN_FILENO);
+    if (canvas_) canvas_->reveal();
+    shown_.reset();
+  }
+
  private:
   struct Shown {
     bool graphics = false;

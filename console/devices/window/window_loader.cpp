@@ -2,13 +2,12 @@
 // SDL2 and everything under it, is loaded only when a run asks for a window.
 // A run without one then starts as fast as a program without SDL2.
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 
 #include "devices/device_error.hpp"
 #include "devices/graphics_window.hpp"
+#include "devices/module_loader.hpp"
 #include "devices/window/window_device.hpp"
 #include "devices/window/window_module.hpp"
 
@@ -21,41 +20,24 @@ struct WindowModule {
   std::string error;  // why it could not be loaded
 };
 
-// The lib directory beside the running program's bin directory, so that a
-// copied or moved build still finds its own module.
-std::string beside_program() {
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  const std::string exe(path, static_cast<std::size_t>(length));
-  const auto slash = exe.rfind('/');
-  if (slash == std::string::npos) return {};
-  return exe.substr(0, slash) + "/../lib/" SYMULACJE_WINDOW_MODULE_FILE;
-}
-
 WindowModule load() {
   WindowModule module;
-#ifndef SYMULACJE_WINDOW_MODULE_DIR
-  // A build without SDL2 makes no module; one left in the build's lib
-  // directory from an earlier configuration may not match this program.
+#ifndef SYMULACJE_HAVE_WINDOW
+  // A build without SDL2 makes no module; one left beside the programs
+  // from an earlier configuration may not match this program.
   module.error = "this build has no window device";
 #else
-  const std::string candidates[] = {beside_program(), SYMULACJE_WINDOW_MODULE_DIR "/" SYMULACJE_WINDOW_MODULE_FILE};
-  void* handle = nullptr;
-  for (const std::string& path : candidates) {
-    if (path.empty()) continue;
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) break;
-    // The reason a module that is there failed to load says more than a
-    // later path where there is none.
-    const char* why = ::dlerror();
-    if (module.error.empty() || ::access(path.c_str(), F_OK) == 0) module.error = why != nullptr ? why : path;
+  const ModuleHandle handle = open_module(SYMULACJE_WINDOW_MODULE_FILE);
+  if (handle.handle == nullptr) {
+    module.error = handle.missing ? "the window device is not installed (" + handle.error +
+                                        "; on Debian it comes in the package symulacje-window)"
+                                  : handle.error;
+    return module;
   }
-  if (handle == nullptr) return module;
-  // Never closed: SDL and the X libraries keep state for the whole process.
-  module.open_graphics_window =
-      reinterpret_cast<decltype(module.open_graphics_window)>(::dlsym(handle, "symulacje_window_open_graphics_window"));
-  module.make_device = reinterpret_cast<decltype(module.make_device)>(::dlsym(handle, "symulacje_window_make_device"));
+  module.open_graphics_window = reinterpret_cast<decltype(module.open_graphics_window)>(
+      ::dlsym(handle.handle, "symulacje_window_open_graphics_window"));
+  module.make_device =
+      reinterpret_cast<decltype(module.make_device)>(::dlsym(handle.handle, "symulacje_window_make_device"));
   if (module.open_graphics_window == nullptr || module.make_device == nullptr) {
     module.open_graphics_window = nullptr;
     module.make_device = nullptr;

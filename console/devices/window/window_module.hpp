@@ -14,7 +14,7 @@
 #include "devices/graphics_window.hpp"
 #include "devices/settings.hpp"
 
-// The file name of the module, in the build's lib directory.
+// The file name of the module, beside the programs.
 #define SYMULACJE_WINDOW_MODULE_FILE "libsymulacje_window.so"
 
 extern "C" {

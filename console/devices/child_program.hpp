@@ -1,0 +1,17 @@
+// Another program run from this one, as a shell runs a command: the same
+// standard streams, waited for to its end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace symulacje {
+
+// Runs the program at `path` with `name` as its argv[0], no arguments and
+// the given environment ("NAME=value" entries). Meanwhile the terminal's interrupt and quit keys reach it alone (this
+// process ignores them until it ends). Returns its exit status, or 128 plus
+// the signal's number when a signal ended it; throws std::system_error
+// when it cannot be started.
+int run_child_program(const std::string& path, const std::string& name, const std::vector<std::string>& environment);
+
+}  // namespace symulacje

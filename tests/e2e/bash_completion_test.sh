@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The bash completion of symulacje: the first word completes to programs'
+# names and options, later words to nothing.
+#   bash_completion_test.sh COMPLETION_FILE SYMULACJE
+set -uo pipefail
+source "$1"
+command=$2
+status=0
+# expect CWORD "WORDS..." "REPLY..."
+expect() {
+  local cword=$1 words=$2 wanted=$3
+  read -ra COMP_WORDS <<<"$words"
+  [ "${words: -1}" = " " ] && COMP_WORDS+=("")
+  COMP_CWORD=$cword
+  _symulacje "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]:-}"
+  local got="${COMPREPLY[*]}"
+  if [ "$got" != "$wanted" ]; then
+    echo "completing '$words': got '$got', wanted '$wanted'" >&2
+    status=1
+  fi
+}
+expect 1 "symulacje gi" "gielda"
+expect 1 "symulacje s" "stopnie staz"
+expect 1 "symulacje --l" "--list"
+expect 1 "symulacje " "gielda kursy notowania harmonogram procesy orbita stopnie staz --list --help --version"
+expect 2 "symulacje gielda " ""
+exit $status

@@ -1,0 +1,20 @@
+# What cmake --install makes: an installation under any prefix, moved
+# anywhere (DESTDIR), that runs; the shell completion and the desktop entry.
+set(window_flag "")
+if(TARGET symulacje_window)
+  set(window_flag --window)
+endif()
+add_test(NAME Installation.UnderAnyPrefixAndDestdirItRuns
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-installation.sh --install ${CMAKE_BINARY_DIR} ${window_flag})
+add_test(NAME Installation.BashCompletesNamesAndOptions
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/bash_completion_test.sh
+                 ${PROJECT_SOURCE_DIR}/packaging/bash-completion/symulacje $<TARGET_FILE:symulacje>)
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  # Quiet when valid: any hint or warning fails it too.
+  add_test(NAME Installation.DesktopEntryIsValid
+           COMMAND sh -c "out=$(\"$1\" \"$2\" 2>&1); echo \"$out\"; [ -z \"$out\" ]" sh
+                   ${DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/packaging/symulacje.desktop)
+else()
+  message(STATUS "desktop-file-validate not found (desktop-file-utils): the desktop entry is not checked")
+endif()

@@ -1,0 +1,61 @@
+// The symulacje menu in a window (SYMULACJE_DEVICE=window, as the desktop
+// entry starts it) on a real X server: the chosen program opens a window of
+// its own while the menu's is hidden, and the menu's comes back after it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/x_session.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using symulacje::testing::BackgroundProgram;
+using symulacje::testing::RunResult;
+using symulacje::testing::trimmed;
+using symulacje::testing::XServer;
+
+// "IsViewable" or "IsUnMapped", as xwininfo says.
+std::string map_state(const XServer& x, const std::string& window) {
+  const auto info = x.run({"xwininfo", "-id", window});
+  if (!info) return "";
+  const auto at = info->find("Map State: ");
+  return at == std::string::npos ? "" : info->substr(at + 11, info->find('\n', at) - at - 11);
+}
+
+bool eventually_state(const XServer& x, const std::string& window, const std::string& state) {
+  for (int i = 0; i < 200; ++i) {
+    if (map_state(x, window) == state) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+TEST(MenuWindow, TheProgramHasAWindowOfItsOwnWhileTheMenusIsHidden) {
+  XServer x;
+  BackgroundProgram menu("symulacje", x);
+  const auto id = x.find_window("symulacje");
+  ASSERT_TRUE(id) << "no menu window\n" << menu.result().err;
+  ASSERT_TRUE(menu.wait_for_snapshot(1));
+  x.press(*id, {"7"});
+
+  const auto program = x.find_window("stopnie");
+  ASSERT_TRUE(program) << "no window for stopnie\n" << menu.result().err;
+  EXPECT_TRUE(eventually_state(x, *id, "IsUnMapped")) << map_state(x, *id);
+  x.press(*program, {"5", "Return", "Return"});
+
+  // Back in the menu: its window shows again and it waits for a key.
+  ASSERT_TRUE(menu.wait_for_snapshot(2));
+  EXPECT_TRUE(eventually_state(x, *id, "IsViewable")) << map_state(x, *id);
+  x.press(*id, {"Escape"});
+  ASSERT_EQ(menu.wait(), 0) << menu.result().err;
+
+  // The snapshots are the menu's alone (two key waits and the exit): the
+  // program was not handed the menu's directory.
+  const RunResult r = menu.result();
+  EXPECT_EQ(r.snapshot_count(), 3);
+  EXPECT_EQ(trimmed(r.rows(2)[0]), "                                S Y M U L A C J E");
+}
+
+}  // namespace

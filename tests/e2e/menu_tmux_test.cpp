@@ -96,7 +96,7 @@ TEST(MenuTmux, CtrlZInAProgramStopsBothAndFgResumesThem) {
   ASSERT_TRUE(run.wait_for_text("Podaj ocen"));
   EXPECT_EQ(run.format("#{alternate_on}"), "1");
   run.answer("4");
-  ASSERT_TRUE(run.wait_for_text("Podaj ocen\xC4\x99" "4"));
+  ASSERT_TRUE(run.wait_for_text("Podaj ocenę4"));
   run.keys("Enter");
   ASSERT_TRUE(run.wait_for_text(kCaption));
   // The menu took its own modes and screen back, whatever the continue did.
@@ -104,7 +104,7 @@ TEST(MenuTmux, CtrlZInAProgramStopsBothAndFgResumesThem) {
   run.type("7");
   ASSERT_TRUE(run.wait_for_text("Podaj ocen"));
   run.answer("3");
-  ASSERT_TRUE(run.wait_for_text("Podaj ocen\xC4\x99" "3"));
+  ASSERT_TRUE(run.wait_for_text("Podaj ocenę3"));
   run.keys("Enter");
   ASSERT_TRUE(run.wait_for_text(kCaption));
   leave(run);

@@ -24,7 +24,7 @@ static double kwota;
 static std::int16_t i, j;
 
 // Stala 0.05 zapisana jako double.
-static const long double krok = static_cast<long double>(0.05);
+static const extended krok = static_cast<extended>(0.05);
 
 static bool wzrost(std::int16_t a) {
   if (wyb == 1) return a == 2;
@@ -50,7 +50,7 @@ static void symuluj_dni(std::int16_t wybor) {
     for (j = 1; j < ile; j++) {
       firma* d = Tabl1[i];
       d[j].a = static_cast<std::int16_t>(rand() % (wybor == 1 ? 3 : 6));
-      const long double p = d[j - 1].Ncena;
+      const extended p = d[j - 1].Ncena;
       if (wzrost(d[j].a))
         d[j].Ncena = static_cast<float>(p + p * krok);
       else if (spadek(d[j].a))
@@ -75,42 +75,42 @@ static void symuluj_dni(std::int16_t wybor) {
 static void wycen_spolke(std::int16_t s) {
   firma* d = Tabl1[s];
   const std::int16_t ost = static_cast<std::int16_t>(ile - 1);
-  d[0].wart = static_cast<float>(static_cast<long double>(d[0].ilosc) * d[0].cena);
+  d[0].wart = static_cast<float>(static_cast<extended>(d[0].ilosc) * d[0].cena);
   cout << "\nWartosc akcji spolki " << d[0].nazwa << " przed gra: " << d[0].wart;
 
   if (sprz[s] != 0) {
     j = sprz[s];
-    d[ost].Nwart = static_cast<float>(static_cast<long double>(d[j].Nilosc) * d[j].Ncena);
+    d[ost].Nwart = static_cast<float>(static_cast<extended>(d[j].Nilosc) * d[j].Ncena);
   } else if (zak[s] > 0) {
     for (j = 1; j <= ost; j++) {
       if (d[j].Nilosc <= d[j - 1].Nilosc) continue;
       const std::int16_t r = sub16(d[j].Nilosc, d[j - 1].Nilosc);
-      d[j].wart = static_cast<float>(static_cast<long double>(r) * d[j].Ncena + d[j].wart);
-      suma11 = static_cast<float>(static_cast<long double>(suma11) + d[j].wart);
-      now[s] = trunc16(static_cast<long double>(now[s]) + d[j].wart);
-      const float pokazana = static_cast<float>(static_cast<long double>(now[s]) + d[0].wart);
+      d[j].wart = static_cast<float>(static_cast<extended>(r) * d[j].Ncena + d[j].wart);
+      suma11 = static_cast<float>(static_cast<extended>(suma11) + d[j].wart);
+      now[s] = trunc16(static_cast<extended>(now[s]) + d[j].wart);
+      const float pokazana = static_cast<float>(static_cast<extended>(now[s]) + d[0].wart);
       cout << "\nW trakcie gry dokupiles " << r << " akcji tej spolki po cenie " << d[j].Ncena;
       cout << "\nNowa wartosc akcji wynosi: " << pokazana;
-      d[ost].Nwart = static_cast<float>(static_cast<long double>(d[ost].Nilosc) * d[ost].Ncena);
+      d[ost].Nwart = static_cast<float>(static_cast<extended>(d[ost].Nilosc) * d[ost].Ncena);
     }
   } else {
     j = sp[s];
-    d[ost].Nwart = static_cast<float>(static_cast<long double>(d[j].Nilosc) * d[j].Ncena);
+    d[ost].Nwart = static_cast<float>(static_cast<extended>(d[j].Nilosc) * d[j].Ncena);
   }
 
   cout << "\nWartosc akcji spolki " << d[0].nazwa << " po grze: " << d[ost].Nwart;
-  suma11 = static_cast<float>(static_cast<long double>(suma11) + d[0].wart);
-  suma12 = static_cast<float>(static_cast<long double>(suma12) + d[ost].Nwart);
+  suma11 = static_cast<float>(static_cast<extended>(suma11) + d[0].wart);
+  suma12 = static_cast<float>(static_cast<extended>(suma12) + d[ost].Nwart);
 }
 
 static void ustal_wynik() {
   if (suma11 < suma12) {
     got = 1;
-    kwota = static_cast<double>(static_cast<long double>(suma12) - suma11);
+    kwota = static_cast<double>(static_cast<extended>(suma12) - suma11);
   }
   if (suma11 > suma12) {
     got = 2;
-    kwota = static_cast<double>(static_cast<long double>(suma11) - suma12);
+    kwota = static_cast<double>(static_cast<extended>(suma11) - suma12);
   }
   if (suma11 == suma12) got = 0;
 }

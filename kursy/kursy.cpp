@@ -25,7 +25,7 @@ static double kwota;
 static std::int16_t i, j;
 
 // Stala 0.01 zapisana jako double.
-static const long double krok = static_cast<long double>(0.01);
+static const extended krok = static_cast<extended>(0.01);
 
 // Kierunek dnia. Koncepcja rownoprawdopodobna bierze losowanie modulo 3 wprost;
 // optymistyczna i pesymistyczna losuja modulo 6 i zamieniaja wynik na kierunek:
@@ -98,10 +98,10 @@ int main() {
       const std::int16_t c = d[j - 1].cenaN;
       const std::int16_t q = mul16(c, d[j].proc);
       if (d[j].co == 0) {
-        d[j].cenaN = trunc16(static_cast<long double>(c) + q * krok);
+        d[j].cenaN = trunc16(static_cast<extended>(c) + q * krok);
         printf("\tWzrost");
       } else if (d[j].co == 1) {
-        d[j].cenaN = trunc16(static_cast<long double>(c) - q * krok);
+        d[j].cenaN = trunc16(static_cast<extended>(c) - q * krok);
         printf("\tSpadek");
       } else {
         d[j].cenaN = c;
@@ -139,7 +139,7 @@ int main() {
         const std::int16_t r = sub16(d[j].iloscN, d[j - 1].iloscN);
         d[j].wartosc = add16(d[j].wartosc, mul16(d[j].cenaN, r));
         // Kazdy zakup dolicza swoj koszt pomniejszony o wartosc przed gra.
-        suma11 = static_cast<float>(static_cast<long double>(suma11) + sub16(d[j].wartosc, d[0].wartosc));
+        suma11 = static_cast<float>(static_cast<extended>(suma11) + sub16(d[j].wartosc, d[0].wartosc));
         now[i] = add16(now[i], d[j].wartosc);
         printf("\nW trakcie gry dokupiles %d akcji tej spolki po cenie %d", r, d[j].cenaN);
         printf("\nNowa wartosc akcji wynosi: %d", add16(now[i], d[0].wartosc));
@@ -151,17 +151,17 @@ int main() {
     }
 
     printf("\nWartosc akcji spolki %d po grze: %d", n, d[ost].wartoscN);
-    suma11 = static_cast<float>(static_cast<long double>(suma11) + d[0].wartosc);
-    suma12 = static_cast<float>(static_cast<long double>(suma12) + d[ost].wartoscN);
+    suma11 = static_cast<float>(static_cast<extended>(suma11) + d[0].wartosc);
+    suma12 = static_cast<float>(static_cast<extended>(suma12) + d[ost].wartoscN);
   }
 
   if (suma11 < suma12) {
     got = 1;
-    kwota = static_cast<double>(static_cast<long double>(suma12) - suma11);
+    kwota = static_cast<double>(static_cast<extended>(suma12) - suma11);
   }
   if (suma11 > suma12) {
     got = 2;
-    kwota = static_cast<double>(static_cast<long double>(suma11) - suma12);
+    kwota = static_cast<double>(static_cast<extended>(suma11) - suma12);
   }
   if (suma11 == suma12) got = 0;
 

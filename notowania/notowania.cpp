@@ -22,7 +22,7 @@ static std::int16_t dni;
 static double suma11, suma12;
 
 // Stala 0.01 zapisana jako double.
-static const long double krok = static_cast<long double>(0.01);
+static const extended krok = static_cast<extended>(0.01);
 
 static bool cztery_dni(const spolka* d, std::int16_t n, std::int16_t kierunek) {
   return n > 3 && d[n].co == kierunek && d[n - 1].co == kierunek && d[n - 2].co == kierunek && d[n - 3].co == kierunek;
@@ -59,7 +59,7 @@ int main() {
     const spolka& z = Tab1[c - 1][0];
     printf("\nCena akcji %d spolki: %3.2f ", c, z.cenaN);
     printf("\nIlosc zakupionych akcji: %d", z.ilosc);
-    printf("\nWartosc akcji: %4.2f\n", static_cast<long double>(z.ilosc) * z.cena);
+    printf("\nWartosc akcji: %4.2f\n", static_cast<extended>(z.ilosc) * z.cena);
   }
 
   for (std::int16_t c = 0; c < 3; c++) {
@@ -71,7 +71,7 @@ int main() {
       printf("\t%d", d[n].proc);
 
       // Zmiana wedlug procentu dnia poprzedniego: pierwszy dzien ma cene zakupu.
-      const long double P = d[n - 1].cenaN;
+      const extended P = d[n - 1].cenaN;
       const std::int16_t q = d[n - 1].proc;
       if (d[n].co == 0) {
         d[n].cenaN = static_cast<double>(q * P * krok + P);
@@ -100,20 +100,20 @@ int main() {
   const std::int16_t ost = static_cast<std::int16_t>(dni - 1);
   for (std::int16_t c = 1; c <= 3; c++) {
     spolka* d = Tab1[c - 1];
-    d[0].wartosc = static_cast<double>(static_cast<long double>(d[0].ilosc) * d[0].cena);
+    d[0].wartosc = static_cast<double>(static_cast<extended>(d[0].ilosc) * d[0].cena);
     printf("\nWartosc akcji spolki %d przed gra: %4.2f ", c, d[0].wartosc);
-    d[ost].wartoscN = static_cast<double>(static_cast<long double>(d[ost].iloscN) * d[ost].cenaN);
+    d[ost].wartoscN = static_cast<double>(static_cast<extended>(d[ost].iloscN) * d[ost].cenaN);
     printf("\nWartosc akcji spolki %d po grze: %4.2f", c, d[ost].wartoscN);
-    suma11 = static_cast<double>(static_cast<long double>(suma11) + d[0].wartosc);
-    suma12 = static_cast<double>(static_cast<long double>(suma12) + d[ost].wartoscN);
+    suma11 = static_cast<double>(static_cast<extended>(suma11) + d[0].wartosc);
+    suma12 = static_cast<double>(static_cast<extended>(suma12) + d[ost].wartoscN);
   }
 
   if (suma12 > suma11)
     printf("\nGrajac na gieldzie zarobiles %.2f zlotych. Gratulacje!",
-           static_cast<double>(static_cast<long double>(suma12) - suma11));
+           static_cast<double>(static_cast<extended>(suma12) - suma11));
   else if (suma11 > suma12)
     printf("\nNiestety grajac na gieldzie straciles %.2f zlotych.",
-           static_cast<double>(static_cast<long double>(suma11) - suma12));
+           static_cast<double>(static_cast<extended>(suma11) - suma12));
   else
     printf("\nNic nie zarobiles i nic nie straciles.");
   getch();

@@ -13,11 +13,11 @@ static float vx, vy;               // predkosc; dodatnie vy w gore ekranu
 static float r, f, a, si, co;      // odleglosc, sila, przyspieszenie, kierunek do planety
 
 // Stale w tej precyzji, w jakiej wchodza do rachunku: 3.14 i 0.006 jako
-// double, 180 i 30 jako float; kazde wyrazenie liczy sie w long double.
-static const long double pi = static_cast<long double>(3.14);
-static const long double polowa_obrotu = static_cast<long double>(180.0f);
-static const long double stala_g = static_cast<long double>(0.006);
-static const long double zasieg = static_cast<long double>(30.0f);
+// double, 180 i 30 jako float; kazde wyrazenie liczy sie w extended.
+static const extended pi = static_cast<extended>(3.14);
+static const extended polowa_obrotu = static_cast<extended>(180.0f);
+static const extended stala_g = static_cast<extended>(0.006);
+static const extended zasieg = static_cast<extended>(30.0f);
 
 static const std::int16_t promien = 30;
 static const std::int16_t kolor_toru = 8;
@@ -74,22 +74,22 @@ int main() {
 
   circle(trunc16(x), trunc16(y), promien);
   const double theta = static_cast<double>(kat * pi / polowa_obrotu);
-  vx = static_cast<float>(vs * static_cast<long double>(cos(theta)));
-  vy = static_cast<float>(vs * static_cast<long double>(sin(theta)));
+  vx = static_cast<float>(vs * static_cast<extended>(cos(theta)));
+  vy = static_cast<float>(vs * static_cast<extended>(sin(theta)));
 
   do {
     rysuj_punkt(xs, ys);
-    const long double dx = static_cast<long double>(x) - xs;
-    const long double dy = static_cast<long double>(y) - ys;
+    const extended dx = static_cast<extended>(x) - xs;
+    const extended dy = static_cast<extended>(y) - ys;
     r = static_cast<float>(sqrt(static_cast<double>(dx * dx + dy * dy)));
-    f = static_cast<float>(static_cast<long double>(m) * stala_g * ms / (static_cast<long double>(r) * r));
-    a = static_cast<float>(static_cast<long double>(f) / ms);
-    si = static_cast<float>((static_cast<long double>(x) - xs) / r);
-    co = static_cast<float>((static_cast<long double>(y) - ys) / r);
-    xs = static_cast<float>(static_cast<long double>(xs) + static_cast<long double>(vx) * k);
-    ys = static_cast<float>(static_cast<long double>(ys) - static_cast<long double>(vy) * k);
-    vx = static_cast<float>(static_cast<long double>(vx) + static_cast<long double>(a) * k * si);
-    vy = static_cast<float>(static_cast<long double>(vy) - static_cast<long double>(a) * k * co);
+    f = static_cast<float>(static_cast<extended>(m) * stala_g * ms / (static_cast<extended>(r) * r));
+    a = static_cast<float>(static_cast<extended>(f) / ms);
+    si = static_cast<float>((static_cast<extended>(x) - xs) / r);
+    co = static_cast<float>((static_cast<extended>(y) - ys) / r);
+    xs = static_cast<float>(static_cast<extended>(xs) + static_cast<extended>(vx) * k);
+    ys = static_cast<float>(static_cast<extended>(ys) - static_cast<extended>(vy) * k);
+    vx = static_cast<float>(static_cast<extended>(vx) + static_cast<extended>(a) * k * si);
+    vy = static_cast<float>(static_cast<extended>(vy) - static_cast<extended>(a) * k * co);
   } while (r > zasieg && !przerwij_lot());
 
   getch();

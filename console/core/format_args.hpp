@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/real.hpp"
+
 namespace symulacje {
 
 // Arguments of the formatted print functions. Integers are printed as the
@@ -29,7 +31,7 @@ struct FormatArg {
   constexpr FormatArg(long long v) : kind(Kind::Integer), integer(v) {}
   constexpr FormatArg(float v) : kind(Kind::Real), real(v) {}
   constexpr FormatArg(double v) : kind(Kind::Real), real(v) {}
-  constexpr FormatArg(long double v) : kind(Kind::Real), real(static_cast<double>(v)) {}
+  FormatArg(Real v) : kind(Kind::Real), real(static_cast<double>(v)) {}
   constexpr FormatArg(const char* v) : kind(Kind::Text), text(v) {}
 };
 

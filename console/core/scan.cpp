@@ -5,11 +5,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/decimal_to_extended.hpp"
+
 namespace symulacje {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A whole decimal number, rounded to nearest even: the C library's for
+// long double, our own for our own real.
+[[maybe_unused]] void read_decimal(std::string_view token, long double& value) {
+  value = std::strtold(std::string(token).c_str(), nullptr);
+}
+[[maybe_unused]] void read_decimal(std::string_view token, ExtendedReal& value) { value = decimal_to_extended(token); }
 
 }  // namespace
 
@@ -26,7 +35,7 @@ std::size_t integer_prefix(std::string_view text, std::int16_t& value) {
   return i;
 }
 
-std::size_t real_prefix(std::string_view text, long double& value) {
+std::size_t real_prefix(std::string_view text, Real& value) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t digits = 0;
@@ -44,8 +53,7 @@ std::size_t real_prefix(std::string_view text, long double& value) {
       i = j;
     }
   }
-  const std::string token(text.substr(0, i));
-  value = std::strtold(token.c_str(), nullptr);
+  read_decimal(text.substr(0, i), value);
   return i;
 }
 
@@ -58,22 +66,22 @@ Scanned<std::int16_t> scan_int16(LineInput& in) {
   return {ScanStatus::Stored, value};
 }
 
-Scanned<long double> scan_real(LineInput& in) {
+Scanned<Real> scan_real(LineInput& in) {
   if (!in.skip_white_space()) return {ScanStatus::End};
-  long double value = 0;
+  Real value = 0;
   const std::size_t used = real_prefix(in.rest(), value);
   if (used == 0) return {ScanStatus::NoMatch};
   in.consume(used);
   return {ScanStatus::Stored, value};
 }
 
-float to_float_saturated(long double v) {
+float to_float_saturated(Real v) {
   const float f = static_cast<float>(v);
   if (std::isinf(f)) return std::signbit(f) ? -FLT_MAX : FLT_MAX;
   return f;
 }
 
-double to_double_saturated(long double v) {
+double to_double_saturated(Real v) {
   const double d = static_cast<double>(v);
   if (std::isinf(d)) return std::signbit(d) ? -DBL_MAX : DBL_MAX;
   return d;

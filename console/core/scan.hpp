@@ -7,6 +7,7 @@
 
 #include "core/format_args.hpp"
 #include "core/line_input.hpp"
+#include "core/real.hpp"
 
 namespace symulacje {
 
@@ -23,15 +24,15 @@ struct Scanned {
 std::size_t integer_prefix(std::string_view text, std::int16_t& value);
 // The length of the decimal real (sign, digits, fraction, exponent) at the
 // start of `text`, 0 if there is none.
-std::size_t real_prefix(std::string_view text, long double& value);
+std::size_t real_prefix(std::string_view text, Real& value);
 
 // Skip white space, then read one item. A read that meets no number stores
 // nothing and consumes nothing after the white space.
 Scanned<std::int16_t> scan_int16(LineInput& in);
-Scanned<long double> scan_real(LineInput& in);
+Scanned<Real> scan_real(LineInput& in);
 // Beyond the single range the largest single magnitude, with its sign.
-float to_float_saturated(long double v);
-double to_double_saturated(long double v);
+float to_float_saturated(Real v);
+double to_double_saturated(Real v);
 // One word into `out`, at most capacity - 1 bytes and a terminator; the
 // rest of the word is consumed.
 ScanStatus scan_word(LineInput& in, char* out, std::size_t capacity);

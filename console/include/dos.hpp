@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/format_args.hpp"
+#include "core/real.hpp"
 
 namespace dos {
 
@@ -26,27 +27,24 @@ constexpr std::int16_t add16(std::int16_t a, std::int16_t b) { return wrap16(sta
 constexpr std::int16_t sub16(std::int16_t a, std::int16_t b) { return wrap16(static_cast<long long>(a) - b); }
 constexpr std::int16_t mul16(std::int16_t a, std::int16_t b) { return wrap16(static_cast<long long>(a) * b); }
 
+// The real every expression is evaluated in: 64-bit significand, round to
+// nearest even; x86-64's long double or the layer's own.
+using extended = symulacje::Real;
+
 // A real converted to an integer: truncated toward zero, low 16 bits kept.
 // Only finite values have an integer; NaN and infinities give 0, so callers
 // that may meet them test first.
-namespace detail {
-std::int16_t trunc16_wide(long double v);
-}
-inline std::int16_t trunc16(long double v) {
-  // The common case, a value that fits 64 bits, converts exactly.
-  if (v > -9.2e18L && v < 9.2e18L) return wrap16(static_cast<long long>(v));
-  return detail::trunc16_wide(v);
-}
+inline std::int16_t trunc16(extended v) { return static_cast<std::int16_t>(symulacje::truncated_low16(v)); }
 
 // Double-precision maths of the standard library, so that programs need not
 // include <cmath> (which would bring the C library's rand and time along).
 // sqrt and isfinite sit in a loop's every pass (orbita's flight): as
 // builtins they stay inline, where a call would cost more than the test and
-// pass a long double through memory.
+// pass a real through memory.
 inline double sqrt(double v) { return __builtin_sqrt(v); }
 double sin(double v);
 double cos(double v);
-inline bool isfinite(long double v) { return __builtin_isfinite(v); }
+inline bool isfinite(extended v) { return symulacje::finite(v); }
 
 using symulacje::FormatArg;
 using symulacje::ScanArg;
@@ -113,7 +111,7 @@ class OStream {
   OStream& operator<<(long v);
   OStream& operator<<(float v);
   OStream& operator<<(double v);
-  OStream& operator<<(long double v);
+  OStream& operator<<(extended v);
   OStream& operator<<(OStream& (*manipulator)(OStream&)) { return manipulator(*this); }
 
   int precision(int p);

@@ -12,15 +12,6 @@ namespace dos {
 
 using symulacje::Runtime;
 
-std::int16_t detail::trunc16_wide(long double v) {
-  if (!std::isfinite(v)) return 0;
-  const long double whole = std::trunc(v);
-  // fmod keeps the exact low part of any magnitude; 2^16 divides evenly.
-  long double low = std::fmod(whole, 65536.0L);
-  if (low < 0) low += 65536.0L;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned>(low)));
-}
-
 double sin(double v) { return std::sin(v); }
 double cos(double v) { return std::cos(v); }
 

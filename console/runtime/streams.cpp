@@ -43,7 +43,7 @@ OStream& OStream::real(double v) {
 }
 OStream& OStream::operator<<(float v) { return real(v); }
 OStream& OStream::operator<<(double v) { return real(v); }
-OStream& OStream::operator<<(long double v) { return real(static_cast<double>(v)); }
+OStream& OStream::operator<<(extended v) { return real(static_cast<double>(v)); }
 
 int OStream::precision(int p) {
   const int old = precision_;
@@ -86,11 +86,11 @@ IStream& IStream::operator>>(std::int16_t& v) {
 }
 
 IStream& IStream::operator>>(float& v) {
-  return number(symulacje::scan_real, [&](long double value) { v = symulacje::to_float_saturated(value); });
+  return number(symulacje::scan_real, [&](extended value) { v = symulacje::to_float_saturated(value); });
 }
 
 IStream& IStream::operator>>(double& v) {
-  return number(symulacje::scan_real, [&](long double value) { v = symulacje::to_double_saturated(value); });
+  return number(symulacje::scan_real, [&](extended value) { v = symulacje::to_double_saturated(value); });
 }
 
 IStream& IStream::operator>>(char& c) {

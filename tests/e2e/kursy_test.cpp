@@ -52,6 +52,10 @@ TEST(Kursy, PriceStepIsTruncatedFromExtendedPrecisionWithWrappedProducts) {
       {"10 % rise from 3277, the product wrapped to -32766", "105", "3277",
        "\t0\t10\tWzrost\nNowa cena: 2949 \t Nowa ilosc: 10"},
       {"steady day", "43", "100", "\t2\t1\tStala\nNowa cena: 100 \t Nowa ilosc: 10"},
+      // -700 × 0.01 held as a double is a little more than 7: 7196.99999999999999985
+      // rounds to 7197 in a 64-bit significand, but not in a wider one.
+      {"9 % rise from 7204, the product wrapped to -700", "165", "7204",
+       "\t0\t9\tWzrost\nNowa cena: 7197 \t Nowa ilosc: 10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

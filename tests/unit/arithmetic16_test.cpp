@@ -19,23 +19,26 @@ TEST(Arithmetic16, SumsAndProductsWrapLikeA16BitMachine) {
 
 TEST(Arithmetic16, RealsTruncateTowardZeroKeepingTheLow16Bits) {
   struct Case {
-    long double v;
+    dos::extended v;
     std::int16_t expected;
   };
+  const double infinity = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {94.999L, 94},
-      {-5.9L, -5},
-      {-0.5L, 0},
-      {65538.5L, 2},
-      {40000.0L, -25536},
-      {-32769.0L, 32767},
-      {123456789012.75L, 6676},
-      {1e20L, 0},
-      {-1e20L, 0},
-      {9223372036854775813.0L, 5},  // beyond 64 bits' signed range: the wide path
-      {std::numeric_limits<long double>::infinity(), 0},
-      {-std::numeric_limits<long double>::infinity(), 0},
-      {std::numeric_limits<long double>::quiet_NaN(), 0},
+      {94.999, 94},
+      {-5.9, -5},
+      {-0.5, 0},
+      {65538.5, 2},
+      {40000.0, -25536},
+      {-32769.0, 32767},
+      {123456789012.75, 6676},
+      {1e20, 0},
+      {-1e20, 0},
+      // Beyond 64 bits' signed range: 2^63 + 5.
+      {dos::extended(9223372036854775807LL) + 6, 5},
+      {-(dos::extended(9223372036854775807LL) + 6), -5},
+      {infinity, 0},
+      {-infinity, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::trunc16(c.v), c.expected) << static_cast<double>(c.v);
 }

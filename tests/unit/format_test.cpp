@@ -31,7 +31,7 @@ TEST(Format, ConversionsWithTheOld16BitInt) {
       {"%4.2f", {FormatArg(0.0)}, "0.00"},
       {"%3.2f", {FormatArg(95.07)}, "95.07"},
       {"%.2f", {FormatArg(156.3203125f)}, "156.32"},
-      {"%.2f", {FormatArg(9080.0L)}, "9080.00"},
+      {"%.2f", {FormatArg(Real(9080))}, "9080.00"},
       {"%8.2f|", {FormatArg(-1.005)}, "   -1.00|"},
       {"100%%", {}, "100%"},
       {"%d and %d", {FormatArg(1)}, "1 and 0"},

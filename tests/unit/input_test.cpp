@@ -63,16 +63,16 @@ TEST(RealPrefix, DecimalNumbersWithSignFractionAndExponent) {
   struct Case {
     std::string text;
     std::size_t used;
-    long double value;
+    Real value;
   };
   // clang-format off
   const Case cases[] = {
-      {"100", 3, 100}, {"-2.5", 4, -2.5}, {".5x", 2, 0.5}, {"5.", 2, 5}, {"1e3", 3, 1000}, {"1E-2", 4, 0.01L},
+      {"100", 3, 100}, {"-2.5", 4, -2.5}, {".5x", 2, 0.5}, {"5.", 2, 5}, {"1e3", 3, 1000}, {"1E-2", 4, Real(1) / 100},
       {"2e", 1, 2},    {"2e+", 1, 2},     {"-.", 0, 0},    {"e5", 0, 0}, {"0x10", 1, 0},  {"inf", 0, 0},
   };
   // clang-format on
   for (const auto& c : cases) {
-    long double v = 0;
+    Real v = 0;
     EXPECT_EQ(real_prefix(c.text, v), c.used) << c.text;
     if (c.used) {
       EXPECT_EQ(v, c.value) << c.text;
@@ -81,11 +81,12 @@ TEST(RealPrefix, DecimalNumbersWithSignFractionAndExponent) {
 }
 
 TEST(RealSaturation, BeyondTheRangeStoresTheLargestMagnitude) {
-  EXPECT_EQ(to_float_saturated(1e39L), FLT_MAX);
-  EXPECT_EQ(to_float_saturated(-1e300L), -FLT_MAX);
-  EXPECT_EQ(to_float_saturated(3.4028235e38L), FLT_MAX);
-  EXPECT_EQ(to_float_saturated(24.25L), 24.25f);
-  EXPECT_EQ(to_double_saturated(1e4000L), DBL_MAX);
+  EXPECT_EQ(to_float_saturated(1e39), FLT_MAX);
+  EXPECT_EQ(to_float_saturated(-1e300), -FLT_MAX);
+  EXPECT_EQ(to_float_saturated(3.4028235e38), FLT_MAX);
+  EXPECT_EQ(to_float_saturated(24.25), 24.25f);
+  EXPECT_EQ(to_double_saturated(Real(DBL_MAX) * 2), DBL_MAX);
+  EXPECT_EQ(to_double_saturated(-Real(DBL_MAX) * 2), -DBL_MAX);
 }
 
 TEST(LineInput, EchoesEditsAndEndsTheLineWithEnter) {

@@ -1,0 +1,312 @@
+// Our extended real against the x87 hardware it stands in for: every
+// operation and conversion over operands drawn to hit the hard cases, bit
+// for bit, NaN payloads included. SYMULACJE_REAL_SAMPLES sets the number of
+// random cases per operation (a long run: 100000000);
+// SYMULACJE_REAL_EXHAUSTIVE=1 adds every float where a sweep goes over
+// floats.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/extended_real.hpp"
+#include "support/extended_real_hardware.hpp"
+
+namespace symulacje {
+namespace {
+
+using testing::hardware;
+using testing::identical;
+using testing::show;
+using testing::soft;
+
+std::uint64_t samples() {
+  const char* given = std::getenv("SYMULACJE_REAL_SAMPLES");
+  return given ? std::strtoull(given, nullptr, 10) : 100000;
+}
+bool exhaustive() {
+  const char* given = std::getenv("SYMULACJE_REAL_EXHAUSTIVE");
+  return given && std::string(given) == "1";
+}
+
+// Counts cases and differences of one operation; shows the first few.
+class Tally {
+ public:
+  explicit Tally(std::string name) : name_(std::move(name)) {}
+  ~Tally() {
+    std::cout << "[ counts   ] " << name_ << ": " << cases_ << " cases, " << differ_ << " differ\n";
+    EXPECT_EQ(differ_, 0u) << name_;
+  }
+  void check(bool same, const std::function<std::string()>& describe) {
+    ++cases_;
+    if (same) return;
+    if (++differ_ <= 10) ADD_FAILURE() << name_ << ": " << describe();
+  }
+
+ private:
+  std::string name_;
+  std::uint64_t cases_ = 0, differ_ = 0;
+};
+
+constexpr std::uint16_t kSign = 0x8000;
+constexpr std::uint64_t kInteger = std::uint64_t{1} << 63;
+
+ExtendedReal bits(std::uint16_t se, std::uint64_t m) { return ExtendedReal::from_bits(se, m); }
+
+// Values every operation meets: zeros, infinities, NaNs of both kinds and
+// signs, the edges of the subnormal and normal ranges, the integer edges,
+// and constants the programs use.
+std::vector<ExtendedReal> special_values() {
+  std::vector<ExtendedReal> v;
+  const std::uint64_t significands[] = {kInteger, kInteger | 1, ~std::uint64_t{0}, kInteger | (kInteger >> 1)};
+  for (std::uint16_t sign : {std::uint16_t{0}, kSign}) {
+    v.push_back(bits(sign, 0));                                      // zero
+    v.push_back(bits(sign | 0x7FFF, kInteger));                      // infinity
+    v.push_back(bits(sign | 0x7FFF, 0xC000000000000000));            // quiet NaN
+    v.push_back(bits(sign | 0x7FFF, 0xC000000000000001));            // with a payload
+    v.push_back(bits(sign | 0x7FFF, 0xFFFFFFFFFFFFFFFF));            // the largest payload
+    v.push_back(bits(sign | 0x7FFF, 0x8000000000000001));            // signalling
+    v.push_back(bits(sign | 0x7FFF, 0xBFFFFFFFFFFFFFFF));            // signalling, largest
+    v.push_back(bits(sign, 1));                                      // smallest subnormal
+    v.push_back(bits(sign, kInteger - 1));                           // largest subnormal
+    v.push_back(bits(sign, kInteger >> 1));                          //
+    for (std::uint64_t m : significands) {
+      v.push_back(bits(sign | 1, m));       // smallest normals
+      v.push_back(bits(sign | 0x7FFE, m));  // largest
+      v.push_back(bits(sign | 0x3FFF, m));  // 1 and just above
+      for (int e : {15, 16, 31, 32, 63, 64, -1, -2, -63, -64, 1000, -1000})
+        v.push_back(bits(static_cast<std::uint16_t>(sign | (0x3FFF + e)), m));
+    }
+    for (double d : {0.01, 0.05, 0.006, 3.14, 180.0, 30.0, 0.5, 1e300, 1e-300, 5e-324, DBL_MAX}) v.push_back(ExtendedReal(sign ? -d : d));
+    for (float f : {0.01f, 3.4028235e38f, 1e-45f, 1.1754944e-38f}) v.push_back(ExtendedReal(sign ? -f : f));
+  }
+  for (long long i : {32767LL, -32768LL, 32768LL, -32769LL, 2147483647LL, -2147483648LL, 2147483648LL,
+                      9223372036854775807LL, -9223372036854775807LL - 1})
+    v.push_back(ExtendedReal(i));
+  return v;
+}
+
+// Operands drawn to hit the hard cases: anything in the format, exponents
+// at the edges of the range, near 1 and near the integer edges,
+// significands with few bits (exact results and ties), and for a second
+// operand one close to the first (cancellation, rounding carries).
+class Operands {
+ public:
+  explicit Operands(std::uint64_t seed) : random_(seed), specials_(special_values()) {}
+
+  ExtendedReal one() {
+    const std::uint16_t sign = (random_() & 1) ? kSign : 0;
+    switch (random_() % 8) {
+      case 0: return specials_[random_() % specials_.size()];
+      case 1: return canonical(sign, static_cast<std::uint16_t>(random_() % 0x7FFF), random_());
+      case 2: return canonical(sign, static_cast<std::uint16_t>(random_() % 80), significand());  // subnormal edge
+      case 3: return canonical(sign, static_cast<std::uint16_t>(0x7FFE - random_() % 80), significand());
+      case 4:
+      case 5: return canonical(sign, static_cast<std::uint16_t>(0x3FFF - 70 + random_() % 140), significand());
+      case 6: return ExtendedReal(static_cast<long long>(random_()) >> (random_() % 64));
+      default: return canonical(sign, static_cast<std::uint16_t>(random_() % 0x7FFF), significand());
+    }
+  }
+
+  // A second operand for a: often derived from it.
+  ExtendedReal near(ExtendedReal a) {
+    const int e = a.sign_exponent() & 0x7FFF;
+    const std::uint16_t sign = (random_() & 1) ? kSign : 0;
+    switch (random_() % 6) {
+      case 0: {  // a few units of the last place away, either sign: cancellation
+        const std::uint64_t m = a.significand() + (random_() % 7) - 3;
+        return canonical(sign, static_cast<std::uint16_t>(e), m);
+      }
+      case 1: {  // shifted by up to 130 places: alignment, ties and sticky bits
+        const int shift = static_cast<int>(random_() % 131);
+        return canonical(sign, static_cast<std::uint16_t>(std::max(0, e - shift)), significand());
+      }
+      case 2: return a;
+      default: return one();
+    }
+  }
+
+  std::uint64_t raw() { return random_(); }
+
+ private:
+  // Few bits set, many trailing zeros, all ones, or anything.
+  std::uint64_t significand() {
+    switch (random_() % 4) {
+      case 0: return kInteger | (std::uint64_t{1} << (random_() % 63)) | (std::uint64_t{1} << (random_() % 63));
+      case 1: return random_() << (random_() % 64) | kInteger;
+      case 2: return ~std::uint64_t{0} << (random_() % 64);
+      default: return random_();
+    }
+  }
+  // A valid encoding: the integer bit set exactly when the exponent is not 0.
+  static ExtendedReal canonical(std::uint16_t sign, std::uint16_t exponent, std::uint64_t m) {
+    if (exponent == 0) return bits(sign, m & ~kInteger);
+    return bits(static_cast<std::uint16_t>(sign | exponent), m | kInteger);
+  }
+
+  std::mt19937_64 random_;
+  std::vector<ExtendedReal> specials_;
+};
+
+TEST(ExtendedReal, ArithmeticGivesTheHardwaresBitsForEveryOperandPair) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Operands draw(14);
+  Tally add("a + b"), sub("a - b"), mul("a * b"), div("a / b");
+  const std::uint64_t n = samples();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const ExtendedReal a = draw.one(), b = draw.near(a);
+    const long double ha = hardware(a), hb = hardware(b);
+    const auto describe = [&](const char* op, ExtendedReal ours, long double theirs) {
+      return [=] { return show(a) + " " + op + " " + show(b) + ": ours " + show(ours) + ", x87 " + show(soft(theirs)); };
+    };
+    const ExtendedReal sum = a + b, difference = a - b, product = a * b, quotient = a / b;
+    add.check(identical(sum, ha + hb), describe("+", sum, ha + hb));
+    sub.check(identical(difference, ha - hb), describe("-", difference, ha - hb));
+    mul.check(identical(product, ha * hb), describe("*", product, ha * hb));
+    div.check(identical(quotient, ha / hb), describe("/", quotient, ha / hb));
+  }
+}
+
+TEST(ExtendedReal, ComparisonsNegationAndSquareRootMatchTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Operands draw(15);
+  Tally compare("comparisons"), negate("-a"), root("sqrt(a)");
+  const std::uint64_t n = samples();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const ExtendedReal a = draw.one(), b = draw.near(a);
+    const long double ha = hardware(a), hb = hardware(b);
+    const int ours = (a == b) | (a != b) << 1 | (a < b) << 2 | (a <= b) << 3 | (a > b) << 4 | (a >= b) << 5;
+    const int theirs = (ha == hb) | (ha != hb) << 1 | (ha < hb) << 2 | (ha <= hb) << 3 | (ha > hb) << 4 |
+                       (ha >= hb) << 5;
+    compare.check(ours == theirs, [&] { return show(a) + " against " + show(b); });
+    negate.check(identical(-a, -ha), [&] { return show(a); });
+    const ExtendedReal r = sqrt(a);
+    const long double hr = std::sqrt(ha);
+    root.check(identical(r, hr), [&] { return show(a) + ": ours " + show(r) + ", x87 " + show(soft(hr)); });
+  }
+}
+
+TEST(ExtendedReal, ConversionsToFloatDoubleAndIntegersMatchTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Operands draw(16);
+  Tally to_float("to float"), to_double("to double"), to_integers("to long long, int, short"),
+      low16("low 16 bits of the truncation");
+  const std::uint64_t n = samples();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const ExtendedReal a = draw.one();
+    const long double h = hardware(a);
+    const float f = static_cast<float>(a), hf = static_cast<float>(h);
+    to_float.check(std::memcmp(&f, &hf, sizeof f) == 0, [&] { return show(a); });
+    const double d = static_cast<double>(a), hd = static_cast<double>(h);
+    to_double.check(std::memcmp(&d, &hd, sizeof d) == 0, [&] { return show(a); });
+    to_integers.check(static_cast<long long>(a) == static_cast<long long>(h) &&
+                          static_cast<int>(a) == static_cast<int>(h) && static_cast<short>(a) == static_cast<short>(h),
+                      [&] { return show(a); });
+    // The low bits of the integer part, read off the hardware's own value.
+    std::uint16_t expected = 0;
+    if (std::isfinite(h)) {
+      long double low = std::fmod(std::trunc(h), 65536.0L);
+      if (low < 0) low += 65536.0L;
+      expected = static_cast<std::uint16_t>(static_cast<long long>(low));
+    }
+    low16.check(a.truncated_low16() == expected, [&] { return show(a); });
+  }
+}
+
+TEST(ExtendedReal, ConversionsFromFloatDoubleAndIntegersAreExactAsOnTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Operands draw(17);
+  Tally from_float("from float"), from_double("from double"), from_integers("from integers");
+  const auto float_case = [&](std::uint32_t pattern) {
+    float f;
+    std::memcpy(&f, &pattern, sizeof f);
+    from_float.check(identical(ExtendedReal(f), static_cast<long double>(f)),
+                     [&] { return "float bits " + std::to_string(pattern); });
+  };
+  if (exhaustive()) {
+    for (std::uint64_t p = 0; p <= 0xFFFFFFFF; ++p) float_case(static_cast<std::uint32_t>(p));
+  }
+  const std::uint64_t n = samples();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const std::uint64_t r = draw.raw();
+    float_case(static_cast<std::uint32_t>(r));
+    double d;
+    std::memcpy(&d, &r, sizeof d);
+    from_double.check(identical(ExtendedReal(d), static_cast<long double>(d)),
+                      [&] { return "double bits " + std::to_string(r); });
+    const auto shifted = static_cast<long long>(r) >> (r % 64);
+    from_integers.check(identical(ExtendedReal(shifted), static_cast<long double>(shifted)) &&
+                            identical(ExtendedReal(r >> (r % 61)), static_cast<long double>(r >> (r % 61))),
+                        [&] { return std::to_string(r); });
+  }
+  for (int v = -32768; v <= 32767; ++v) {
+    const auto s = static_cast<std::int16_t>(v);
+    from_integers.check(identical(ExtendedReal(s), static_cast<long double>(s)), [&] { return std::to_string(v); });
+  }
+}
+
+// kursy's price step over its whole space: every 16-bit price, every
+// percentage, rise and fall; the product wraps in 16 bits first.
+template <class Real>
+std::int16_t price_step(std::int16_t c, std::int16_t proc, bool rise) {
+  const Real step = static_cast<Real>(0.01);
+  const auto q = static_cast<std::int16_t>(c * proc);
+  const Real next = rise ? static_cast<Real>(c) + q * step : static_cast<Real>(c) - q * step;
+  return static_cast<std::int16_t>(static_cast<long long>(next));
+}
+
+TEST(ExtendedReal, EveryKursyPriceStepMatchesTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Tally steps("kursy price steps");
+  for (int c = -32768; c <= 32767; ++c)
+    for (std::int16_t proc = 1; proc <= 10; ++proc)
+      for (bool rise : {true, false}) {
+        const auto price = static_cast<std::int16_t>(c);
+        const std::int16_t ours = price_step<ExtendedReal>(price, proc, rise);
+        const std::int16_t theirs = price_step<long double>(price, proc, rise);
+        steps.check(ours == theirs, [&] {
+          return std::to_string(c) + (rise ? " + " : " - ") + std::to_string(proc) + "%: ours " +
+                 std::to_string(ours) + ", x87 " + std::to_string(theirs);
+        });
+      }
+}
+
+// gielda's price step, a float moved by 5 % and stored as a float: over
+// random floats, or every float in the exhaustive run.
+template <class Real>
+float gielda_step(float p, bool rise) {
+  const Real step = static_cast<Real>(0.05);
+  const Real price = p;
+  return static_cast<float>(rise ? price + price * step : price - price * step);
+}
+
+TEST(ExtendedReal, GieldaPriceStepsMatchTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Tally steps("gielda price steps");
+  const auto check = [&](std::uint32_t pattern) {
+    float p;
+    std::memcpy(&p, &pattern, sizeof p);
+    for (bool rise : {true, false}) {
+      const float ours = gielda_step<ExtendedReal>(p, rise), theirs = gielda_step<long double>(p, rise);
+      steps.check(std::memcmp(&ours, &theirs, sizeof ours) == 0, [&] { return "float bits " + std::to_string(pattern); });
+    }
+  };
+  if (exhaustive()) {
+    for (std::uint64_t p = 0; p <= 0xFFFFFFFF; ++p) check(static_cast<std::uint32_t>(p));
+    return;
+  }
+  std::mt19937_64 random(18);
+  for (std::uint64_t i = 0, n = samples(); i < n; ++i) check(static_cast<std::uint32_t>(random()));
+}
+
+}  // namespace
+}  // namespace symulacje

@@ -16,9 +16,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 struct Digits {
   std::string_view whole, fraction;
   std::size_t size() const { return whole.size() + fraction.size(); }
-  int operator[](std::size_t i) const {
-    return (i < whole.size() ? whole[i] : fraction[i - whole.size()]) - '0';
-  }
+  int operator[](std::size_t i) const { return (i < whole.size() ? whole[i] : fraction[i - whole.size()]) - '0'; }
 };
 
 // Beyond this the exponent's exact value no longer matters: any nonzero
@@ -61,7 +59,8 @@ ExtendedReal decimal_to_extended(std::string_view text) {
     ++i;
     const bool exponent_negative = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    for (; i < text.size() && is_digit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentLimit);
+    for (; i < text.size() && is_digit(text[i]); ++i)
+      exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentLimit);
     if (exponent_negative) exponent = -exponent;
   }
   const ExtendedReal zero = negative ? -ExtendedReal() : ExtendedReal();
@@ -84,8 +83,7 @@ ExtendedReal decimal_to_extended(std::string_view text) {
   // whether anything nonzero follows.
   const std::int64_t lowest_bit = floor_divide(leading * 3321928, 1000000) - 67;
   const std::int64_t lowest_place = std::max(std::min<std::int64_t>(lowest_bit, 0), kSmallestPlace);
-  const std::size_t end =
-      std::min(digits.size(), first + static_cast<std::size_t>(leading - lowest_place + 1));
+  const std::size_t end = std::min(digits.size(), first + static_cast<std::size_t>(leading - lowest_place + 1));
   bool beyond = false;
   for (std::size_t k = end; k < digits.size() && !beyond; ++k) beyond = digits[k] != 0;
   std::size_t last = end - 1;

@@ -68,8 +68,8 @@ Normalized normalized(ExtendedReal a) {
 inline ExtendedReal packed(bool negative, std::int64_t exponent, u128 significand) {
   if (exponent <= 0) {
     const std::int64_t shift = 1 - exponent;
-    significand = shift >= 128 ? u128{significand != 0}
-                               : (significand >> shift) | u128{(significand << (128 - shift)) != 0};
+    significand =
+        shift >= 128 ? u128{significand != 0} : (significand >> shift) | u128{(significand << (128 - shift)) != 0};
     exponent = 0;
   }
   if (exponent >= kInfiniteExponent) return infinity(negative);
@@ -180,8 +180,7 @@ ExtendedReal sum_general(ExtendedReal a, ExtendedReal b) {
   const u128 larger = u128{ma} << 63;
   u128 smaller = u128{mb} << 63;
   const std::int64_t gap = ea - eb;
-  if (gap > 0)
-    smaller = gap >= 128 ? u128{smaller != 0} : (smaller >> gap) | u128{(smaller << (128 - gap)) != 0};
+  if (gap > 0) smaller = gap >= 128 ? u128{smaller != 0} : (smaller >> gap) | u128{(smaller << (128 - gap)) != 0};
   u128 total = same_sign ? larger + smaller : larger - smaller;
   if (total == 0) return zero(false);
   const int lead = leading_zeros(total);

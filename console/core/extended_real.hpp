@@ -120,8 +120,9 @@ class ExtendedReal {
   friend constexpr std::partial_ordering operator<=>(ExtendedReal a, ExtendedReal b) {
     const int c = compare(a, b);
     if (c == kUnordered) return std::partial_ordering::unordered;
-    return c < 0 ? std::partial_ordering::less : c > 0 ? std::partial_ordering::greater
-                                                       : std::partial_ordering::equivalent;
+    return c < 0   ? std::partial_ordering::less
+           : c > 0 ? std::partial_ordering::greater
+                   : std::partial_ordering::equivalent;
   }
 
  private:

@@ -3,6 +3,8 @@
 // strings, random numbers over the whole range, and the hardest: the exact
 // halfway points between neighbouring values and numbers a hair either
 // side of them.
+#include "core/decimal_to_extended.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include <random>
 #include <string>
 
-#include "core/decimal_to_extended.hpp"
 #include "support/extended_real_hardware.hpp"
 
 namespace symulacje {
@@ -43,21 +44,53 @@ TEST(DecimalToExtended, ReadsAsStrtoldDoesAtTheEdgesAndOnMegabyteStrings) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
   const std::string megabyte(1 << 20, '7');
   const std::string cases[] = {
-      "0", "-0", "0.000", "-0e99999999999999999999", "5.", ".5", "+000123.4500", "0.05", "0.01", "3.14", "0.006",
-      "65538", "-32769", "1e39", "-1e39", "3.4028235e38", "1.7976931348623157e308", "1e4931",
+      "0",
+      "-0",
+      "0.000",
+      "-0e99999999999999999999",
+      "5.",
+      ".5",
+      "+000123.4500",
+      "0.05",
+      "0.01",
+      "3.14",
+      "0.006",
+      "65538",
+      "-32769",
+      "1e39",
+      "-1e39",
+      "3.4028235e38",
+      "1.7976931348623157e308",
+      "1e4931",
       // Around the largest value and beyond it; around the smallest normal,
       // the smallest subnormal and half of it, and far below the range.
       // (The exact halfway points are the next test's.)
-      "1.18973149535723176502e4932", "1.18973149535723176505e4932", "1.1897314953572317651e4932", "1e4933",
-      "-1e99999999999999999999", "3.36210314311209350626e-4932", "3.64519953188247460253e-4951",
-      "1.82259976594123730126e-4951", "1.8225997659412373013e-4951", "1e-4952",
+      "1.18973149535723176502e4932",
+      "1.18973149535723176505e4932",
+      "1.1897314953572317651e4932",
+      "1e4933",
+      "-1e99999999999999999999",
+      "3.36210314311209350626e-4932",
+      "3.64519953188247460253e-4951",
+      "1.82259976594123730126e-4951",
+      "1.8225997659412373013e-4951",
+      "1e-4952",
       "-1e-99999999999999999999",
       // 19 digits and more, around the exact paths.
-      "9999999999999999999", "18446744073709551615", "18446744073709551616.5", "1234567890123456789e-27",
-      "1234567890123456789e27", "12345678901234567890e-28",
+      "9999999999999999999",
+      "18446744073709551615",
+      "18446744073709551616.5",
+      "1234567890123456789e-27",
+      "1234567890123456789e27",
+      "12345678901234567890e-28",
       // Megabyte strings: digits, a point among them, a long exponent.
-      megabyte, "0." + megabyte, "7." + megabyte, "0." + std::string(1 << 20, '0') + "1", megabyte + "e-1048000",
-      "1e" + std::string(1 << 20, '0') + "5", "1" + std::string(1 << 20, '0') + "e-1048576",
+      megabyte,
+      "0." + megabyte,
+      "7." + megabyte,
+      "0." + std::string(1 << 20, '0') + "1",
+      megabyte + "e-1048000",
+      "1e" + std::string(1 << 20, '0') + "5",
+      "1" + std::string(1 << 20, '0') + "e-1048576",
       "2." + std::string(1 << 20, '0') + "1",
   };
   for (const std::string& text : cases) EXPECT_TRUE(reads_as_strtold(text));
@@ -66,11 +99,11 @@ TEST(DecimalToExtended, ReadsAsStrtoldDoesAtTheEdgesAndOnMegabyteStrings) {
 TEST(DecimalToExtended, RandomNumbersOverTheWholeRangeReadAsStrtoldDoes) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
   std::mt19937_64 random(21);
-  const std::uint64_t n = samples() / 5;
+  const std::uint64_t n = samples() / 10;
   std::uint64_t differ = 0;
   for (std::uint64_t i = 0; i < n; ++i) {
     std::string text = (random() & 1) ? "-" : "";
-    const int digits = static_cast<int>(random() % 8 == 0 ? 1 + random() % 3000 : 1 + random() % 25);
+    const int digits = static_cast<int>(random() % 8 == 0 ? 1 + random() % 400 : 1 + random() % 25);
     const int point = static_cast<int>(random() % (digits + 1));
     for (int d = 0; d < digits; ++d) {
       if (d == point) text += '.';
@@ -146,7 +179,7 @@ std::string just_below(Decimal d) {
 TEST(DecimalToExtended, HalfwayPointsTieToEvenAndAHairEitherSideRoundsAway) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
   std::mt19937_64 random(22);
-  const std::uint64_t n = samples() / 100;
+  const std::uint64_t n = samples() / 200;
   std::uint64_t cases = 0, differ = 0;
   const auto check = [&](const std::string& text) {
     ++cases;

@@ -4,6 +4,8 @@
 // random cases per operation (a long run: 100000000);
 // SYMULACJE_REAL_EXHAUSTIVE=1 adds every float where a sweep goes over
 // floats.
+#include "core/extended_real.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -18,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "core/extended_real.hpp"
 #include "support/extended_real_hardware.hpp"
 
 namespace symulacje {
@@ -69,16 +70,16 @@ std::vector<ExtendedReal> special_values() {
   std::vector<ExtendedReal> v;
   const std::uint64_t significands[] = {kInteger, kInteger | 1, ~std::uint64_t{0}, kInteger | (kInteger >> 1)};
   for (std::uint16_t sign : {std::uint16_t{0}, kSign}) {
-    v.push_back(bits(sign, 0));                                      // zero
-    v.push_back(bits(sign | 0x7FFF, kInteger));                      // infinity
-    v.push_back(bits(sign | 0x7FFF, 0xC000000000000000));            // quiet NaN
-    v.push_back(bits(sign | 0x7FFF, 0xC000000000000001));            // with a payload
-    v.push_back(bits(sign | 0x7FFF, 0xFFFFFFFFFFFFFFFF));            // the largest payload
-    v.push_back(bits(sign | 0x7FFF, 0x8000000000000001));            // signalling
-    v.push_back(bits(sign | 0x7FFF, 0xBFFFFFFFFFFFFFFF));            // signalling, largest
-    v.push_back(bits(sign, 1));                                      // smallest subnormal
-    v.push_back(bits(sign, kInteger - 1));                           // largest subnormal
-    v.push_back(bits(sign, kInteger >> 1));                          //
+    v.push_back(bits(sign, 0));                            // zero
+    v.push_back(bits(sign | 0x7FFF, kInteger));            // infinity
+    v.push_back(bits(sign | 0x7FFF, 0xC000000000000000));  // quiet NaN
+    v.push_back(bits(sign | 0x7FFF, 0xC000000000000001));  // with a payload
+    v.push_back(bits(sign | 0x7FFF, 0xFFFFFFFFFFFFFFFF));  // the largest payload
+    v.push_back(bits(sign | 0x7FFF, 0x8000000000000001));  // signalling
+    v.push_back(bits(sign | 0x7FFF, 0xBFFFFFFFFFFFFFFF));  // signalling, largest
+    v.push_back(bits(sign, 1));                            // smallest subnormal
+    v.push_back(bits(sign, kInteger - 1));                 // largest subnormal
+    v.push_back(bits(sign, kInteger >> 1));                //
     for (std::uint64_t m : significands) {
       v.push_back(bits(sign | 1, m));       // smallest normals
       v.push_back(bits(sign | 0x7FFE, m));  // largest
@@ -86,7 +87,8 @@ std::vector<ExtendedReal> special_values() {
       for (int e : {15, 16, 31, 32, 63, 64, -1, -2, -63, -64, 1000, -1000})
         v.push_back(bits(static_cast<std::uint16_t>(sign | (0x3FFF + e)), m));
     }
-    for (double d : {0.01, 0.05, 0.006, 3.14, 180.0, 30.0, 0.5, 1e300, 1e-300, 5e-324, DBL_MAX}) v.push_back(ExtendedReal(sign ? -d : d));
+    for (double d : {0.01, 0.05, 0.006, 3.14, 180.0, 30.0, 0.5, 1e300, 1e-300, 5e-324, DBL_MAX})
+      v.push_back(ExtendedReal(sign ? -d : d));
     for (float f : {0.01f, 3.4028235e38f, 1e-45f, 1.1754944e-38f}) v.push_back(ExtendedReal(sign ? -f : f));
   }
   for (long long i : {32767LL, -32768LL, 32768LL, -32769LL, 2147483647LL, -2147483648LL, 2147483648LL,
@@ -166,7 +168,8 @@ TEST(ExtendedReal, ArithmeticGivesTheHardwaresBitsForEveryOperandPair) {
     const ExtendedReal a = draw.one(), b = draw.near(a);
     const long double ha = hardware(a), hb = hardware(b);
     const auto describe = [&](const char* op, ExtendedReal ours, long double theirs) {
-      return [=] { return show(a) + " " + op + " " + show(b) + ": ours " + show(ours) + ", x87 " + show(soft(theirs)); };
+      return
+          [=] { return show(a) + " " + op + " " + show(b) + ": ours " + show(ours) + ", x87 " + show(soft(theirs)); };
     };
     const ExtendedReal sum = a + b, difference = a - b, product = a * b, quotient = a / b;
     add.check(identical(sum, ha + hb), describe("+", sum, ha + hb));
@@ -185,8 +188,8 @@ TEST(ExtendedReal, ComparisonsNegationAndSquareRootMatchTheHardware) {
     const ExtendedReal a = draw.one(), b = draw.near(a);
     const long double ha = hardware(a), hb = hardware(b);
     const int ours = (a == b) | (a != b) << 1 | (a < b) << 2 | (a <= b) << 3 | (a > b) << 4 | (a >= b) << 5;
-    const int theirs = (ha == hb) | (ha != hb) << 1 | (ha < hb) << 2 | (ha <= hb) << 3 | (ha > hb) << 4 |
-                       (ha >= hb) << 5;
+    const int theirs =
+        (ha == hb) | (ha != hb) << 1 | (ha < hb) << 2 | (ha <= hb) << 3 | (ha > hb) << 4 | (ha >= hb) << 5;
     compare.check(ours == theirs, [&] { return show(a) + " against " + show(b); });
     negate.check(identical(-a, -ha), [&] { return show(a); });
     const ExtendedReal r = sqrt(a);
@@ -274,8 +277,8 @@ TEST(ExtendedReal, EveryKursyPriceStepMatchesTheHardware) {
         const std::int16_t ours = price_step<ExtendedReal>(price, proc, rise);
         const std::int16_t theirs = price_step<long double>(price, proc, rise);
         steps.check(ours == theirs, [&] {
-          return std::to_string(c) + (rise ? " + " : " - ") + std::to_string(proc) + "%: ours " +
-                 std::to_string(ours) + ", x87 " + std::to_string(theirs);
+          return std::to_string(c) + (rise ? " + " : " - ") + std::to_string(proc) + "%: ours " + std::to_string(ours) +
+                 ", x87 " + std::to_string(theirs);
         });
       }
 }
@@ -297,7 +300,8 @@ TEST(ExtendedReal, GieldaPriceStepsMatchTheHardware) {
     std::memcpy(&p, &pattern, sizeof p);
     for (bool rise : {true, false}) {
       const float ours = gielda_step<ExtendedReal>(p, rise), theirs = gielda_step<long double>(p, rise);
-      steps.check(std::memcmp(&ours, &theirs, sizeof ours) == 0, [&] { return "float bits " + std::to_string(pattern); });
+      steps.check(std::memcmp(&ours, &theirs, sizeof ours) == 0,
+                  [&] { return "float bits " + std::to_string(pattern); });
     }
   };
   if (exhaustive()) {

@@ -37,7 +37,7 @@ sources() {
   else find "$@" -type f 2>/dev/null; fi | grep -E '\.(cpp|hpp)$' || true
 }
 
-for f in $(sources console/core); do check "$f" core/; done
+for f in $(sources console/core console/tools); do check "$f" core/; done
 for f in $(sources console/devices); do check "$f" core/ devices/; done
 for f in $(sources console/runtime); do check "$f" core/ devices/ runtime/ dos.hpp; done
 check console/include/dos.hpp core/

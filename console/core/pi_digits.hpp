@@ -9,8 +9,8 @@
 namespace symulacje {
 
 struct ScaledPi {
-  BigUint value;         // close to pi * 2^bits
-  std::uint64_t error;   // |value - pi * 2^bits| <= error
+  BigUint value;        // close to pi * 2^bits
+  std::uint64_t error;  // |value - pi * 2^bits| <= error
 };
 
 ScaledPi pi_times_power_of_two(int bits);

@@ -82,7 +82,7 @@ Words two_over_pi_window(int j0) {
 struct Reduced {
   u128 mantissa;  // r = mantissa * 2^exponent, mantissa in [2^127, 2^128)
   int exponent;
-  int quadrant;  // x = (4j + quadrant) pi/2 + r
+  int quadrant;   // x = (4j + quadrant) pi/2 + r
   bool negative;  // r < 0
   bool exact;
 };

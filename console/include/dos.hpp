@@ -36,11 +36,12 @@ using extended = symulacje::Real;
 // that may meet them test first.
 inline std::int16_t trunc16(extended v) { return static_cast<std::int16_t>(symulacje::truncated_low16(v)); }
 
-// Double-precision maths of the standard library, so that programs need not
-// include <cmath> (which would bring the C library's rand and time along).
-// sqrt and isfinite sit in a loop's every pass (orbita's flight): as
-// builtins they stay inline, where a call would cost more than the test and
-// pass a real through memory.
+// Double-precision maths, so that programs need not include <cmath> (which
+// would bring the C library's rand and time along). sqrt and isfinite sit in
+// a loop's every pass (orbita's flight): as builtins they stay inline, where
+// a call would cost more than the test and pass a real through memory.
+// sin and cos are the layer's own, correctly rounded, so that every
+// machine gets the same bits.
 inline double sqrt(double v) { return __builtin_sqrt(v); }
 double sin(double v);
 double cos(double v);

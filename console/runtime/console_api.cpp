@@ -5,6 +5,7 @@
 
 #include "core/format.hpp"
 #include "core/scan.hpp"
+#include "core/trig.hpp"
 #include "dos.hpp"
 #include "runtime/runtime.hpp"
 
@@ -12,8 +13,9 @@ namespace dos {
 
 using symulacje::Runtime;
 
-double sin(double v) { return std::sin(v); }
-double cos(double v) { return std::cos(v); }
+// Our own, correctly rounded: the C libraries differ in the last bit.
+double sin(double v) { return symulacje::sine(v); }
+double cos(double v) { return symulacje::cosine(v); }
 
 void clrscr() {
   Runtime& r = Runtime::get();

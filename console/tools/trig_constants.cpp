@@ -4,12 +4,14 @@
 // the output with the file in the tree.
 //
 //   build/bin/trig_constants > console/core/trig_constants.cpp
+
+#include "core/trig_constants.hpp"
+
 #include <cstdint>
 #include <cstdio>
 
 #include "core/big_uint.hpp"
 #include "core/pi_digits.hpp"
-#include "core/trig_constants.hpp"
 
 using symulacje::BigUint;
 

@@ -31,15 +31,17 @@ bool parse_options(int argc, char** argv, Options& o) {
       o.rounds = std::max(1, std::atoi(v->c_str()));
     } else if (const auto v = value("--runs=")) {
       o.runs = std::max(1, std::atoi(v->c_str()));
-    } else if (const auto v = value("--only="); v && (*v == "flight" || *v == "whole" || *v == "terminal")) {
+    } else if (const auto v = value("--only=");
+               v && (*v == "flight" || *v == "whole" || *v == "terminal" || *v == "trig")) {
       o.only = *v;
     } else {
-      std::cerr << "usage: " << argv[0] << " [--bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal]\n"
+      std::cerr << "usage: " << argv[0] << " [--bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal|trig]\n"
                 << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
                 << "  --rounds  flights of each kind, side by side with the bare loop (default 5)\n"
                 << "  --runs    whole runs of each program, interleaved (default 20)\n"
                 << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"
-                << "            terminal rows (3, which take the gielda transcript from a whole run)\n";
+                << "            terminal rows (3, which take the gielda transcript from a whole run), or the\n"
+                << "            sin and cos rows (5)\n";
       return false;
     }
   }
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
     rows.insert(rows.end(), whole.times.begin(), whole.times.end());
     rows.insert(rows.end(), terminal.begin(), terminal.end());
     rows.insert(rows.end(), whole.memory.begin(), whole.memory.end());
+    if (options.wants("trig")) {
+      const std::vector<Row> trig = trig_rows(options);
+      rows.insert(rows.end(), trig.begin(), trig.end());
+    }
   } catch (const std::exception& e) {
     std::cerr << "bench: " << e.what() << "\n";
     return 1;

@@ -27,4 +27,7 @@ WholeRunResults whole_run_rows(const Options& o);
 // one sixel frame of the chart.
 std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> gielda_transcript);
 
+// 5. sin and cos per call, ours against the C library's.
+std::vector<Row> trig_rows(const Options& o);
+
 }  // namespace symulacje::bench

@@ -119,7 +119,7 @@ std::strong_ordering BigUint::operator<=>(const BigUint& o) const {
 }
 
 void BigUint::divide(const BigUint& a, const BigUint& b, BigUint& quotient, BigUint& remainder) {
-  // Long division a bit at a time: slow, but only the rare exact path and
+  // Long division a bit at a time, in place: only the rare exact path and
   // the table generator divide.
   const int quotient_bits = a.bit_length() - b.bit_length() + 1;
   quotient = BigUint();
@@ -127,19 +127,40 @@ void BigUint::divide(const BigUint& a, const BigUint& b, BigUint& quotient, BigU
     remainder = a;
     return;
   }
-  BigUint r = a >> quotient_bits;
+  const std::size_t n = b.limbs_.size() + 1;
+  std::vector<std::uint64_t> r = (a >> quotient_bits).limbs_;
+  r.resize(n, 0);
   std::vector<std::uint64_t> q((quotient_bits + 63) / 64, 0);
   for (int i = quotient_bits - 1; i >= 0; --i) {
-    r = r << 1;
-    if (a.bit(i)) r = r + BigUint(1);
-    if (r >= b) {
-      r = r - b;
-      q[i / 64] |= std::uint64_t{1} << (i % 64);
+    // r = 2r + the next bit of a; r stays below 2b, so n limbs hold it.
+    std::uint64_t carry = a.bit(i) ? 1 : 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint64_t top = r[k] >> 63;
+      r[k] = (r[k] << 1) | carry;
+      carry = top;
     }
+    bool at_least_b = true;
+    for (std::size_t k = n; k-- > 0;) {
+      const std::uint64_t bk = k < b.limbs_.size() ? b.limbs_[k] : 0;
+      if (r[k] != bk) {
+        at_least_b = r[k] > bk;
+        break;
+      }
+    }
+    if (!at_least_b) continue;
+    std::uint64_t borrow = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint64_t bk = k < b.limbs_.size() ? b.limbs_[k] : 0;
+      const std::uint64_t d = r[k] - bk - borrow;
+      borrow = (r[k] < bk || (r[k] == bk && borrow)) ? 1 : 0;
+      r[k] = d;
+    }
+    q[i / 64] |= std::uint64_t{1} << (i % 64);
   }
   quotient.limbs_ = std::move(q);
   quotient.trim();
-  remainder = std::move(r);
+  remainder.limbs_ = std::move(r);
+  remainder.trim();
 }
 
 }  // namespace symulacje

@@ -58,9 +58,12 @@ std::vector<Row> trig_rows(const Options& o) {
   }
   std::vector<double> exact;
   for (int round = 0; round < o.rounds; ++round) {
-    exact.push_back(nanoseconds_per_call(any, 1, [](double x) {
-      return trig::exact(trig::Function::sine, x) + trig::exact(trig::Function::cosine, x);
-    }) / 2);
+    exact.push_back(nanoseconds_per_call(any, 1,
+                                         [](double x) {
+                                           return trig::exact(trig::Function::sine, x) +
+                                                  trig::exact(trig::Function::cosine, x);
+                                         }) /
+                    2);
   }
   rows.push_back({"5. sin, cos a call, exact path, any float angle", fixed(median(exact) / 1000, 1) + " us",
                   "(runs where the fast path cannot settle)", "", ""});

@@ -23,8 +23,9 @@ echo "listing: build/trig-sweep.txt" >&2
 if [ $fixture -eq 1 ]; then
   out=tests/unit/trig_near_quadrant_angles.hpp
   {
-    echo "// Every float angle kat whose theta (as orbita computes it) lies within"
-    echo "// 2^-20 of a nonzero multiple of pi/2, by bit pattern; written by"
+    echo "// Every positive float angle kat whose theta (as orbita computes it) lies"
+    echo "// within 2^-20 of a nonzero multiple of pi/2, by bit pattern (their"
+    echo "// negatives give the negated theta); written by"
     echo "// scripts/trig-sweep.sh --write-fixture from a sweep over all of them."
     echo "#pragma once"
     echo
@@ -34,7 +35,7 @@ if [ $fixture -eq 1 ]; then
     echo
     echo "// clang-format off"
     echo "inline constexpr std::uint32_t kNearQuadrantAngles[] = {"
-    awk '$4 == "near-quadrant" { print $1 }' build/trig-sweep.txt | sort |
+    awk '$4 == "near-quadrant" && $1 < "80000000" { print $1 }' build/trig-sweep.txt | sort |
       awk '{ printf "%s0x%s,", (NR % 8 == 1 ? "  " : " "), $1; if (NR % 8 == 0) print "" } END { if (NR % 8) print "" }'
     echo "};"
     echo "// clang-format on"

@@ -101,9 +101,11 @@ const std::vector<Argument>& sample() {
       v.push_back({orbita_theta(kat), "orbita, typed"});
     }
     // Every float angle whose theta lies within 2^-20 of a nonzero multiple
-    // of pi/2 (found by the sweep over all of them).
+    // of pi/2 (found by the sweep over all of them), and its negative.
     for (const std::uint32_t bits : symulacje::testing::kNearQuadrantAngles) {
-      v.push_back({orbita_theta(std::bit_cast<float>(bits)), "orbita, near k pi/2"});
+      const float kat = std::bit_cast<float>(bits);
+      v.push_back({orbita_theta(kat), "orbita, near k pi/2"});
+      v.push_back({orbita_theta(-kat), "orbita, near k pi/2"});
     }
     return v;
   }();

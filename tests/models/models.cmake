@@ -10,7 +10,7 @@ add_library(symulacje_models STATIC
   ${CMAKE_CURRENT_LIST_DIR}/orbita_model.cpp
 )
 target_include_directories(symulacje_models PUBLIC ${SYMULACJE_ROOT_everything})
-target_link_libraries(symulacje_models PUBLIC symulacje_test_support GTest::gtest)
+target_link_libraries(symulacje_models PUBLIC symulacje_test_support GTest::gtest PRIVATE PkgConfig::MPFR)
 if(SYMULACJE_SANITIZE)
   target_compile_definitions(symulacje_models PRIVATE SYMULACJE_MODELS_SANITIZED)
 endif()

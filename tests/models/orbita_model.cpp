@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "models/old_numbers.hpp"
+#include "unit/trig_reference.hpp"
 
 namespace symulacje::models {
 
@@ -25,8 +26,10 @@ OrbitaOutcome fly_orbita(const OrbitaFlight& flight) {
   const long double pi = static_cast<long double>(3.14);
   const long double gravity = static_cast<long double>(0.006);
   const double theta = static_cast<double>(kat * pi / 180.0f);
-  float vx = static_cast<float>(vs * static_cast<long double>(std::cos(theta)));
-  float vy = static_cast<float>(vs * static_cast<long double>(std::sin(theta)));
+  // The layer's sine and cosine are correctly rounded; MPFR's are too.
+  symulacje::testing::DoubleReference correctly_rounded;
+  float vx = static_cast<float>(vs * static_cast<long double>(correctly_rounded.cos(theta)));
+  float vy = static_cast<float>(vs * static_cast<long double>(correctly_rounded.sin(theta)));
 
   float r = 0;
   do {

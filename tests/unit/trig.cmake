@@ -1,7 +1,4 @@
 # Sine and cosine against MPFR (libmpfr-dev), and the constants' generator.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(MPFR REQUIRED IMPORTED_TARGET mpfr)
-
 symulacje_unit_test(layer_trig_test ${CMAKE_CURRENT_LIST_DIR}/trig_test.cpp)
 target_link_libraries(layer_trig_test PRIVATE PkgConfig::MPFR)
 

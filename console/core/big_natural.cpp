@@ -53,6 +53,40 @@ void BigNatural::shift_right_one() {
   trim();
 }
 
+void BigNatural::shift_right(std::size_t bits) {
+  const std::size_t whole = bits / 64, part = bits % 64;
+  if (whole >= limbs_.size()) {
+    limbs_.clear();
+    return;
+  }
+  limbs_.erase(limbs_.begin(), limbs_.begin() + static_cast<std::ptrdiff_t>(whole));
+  if (part != 0) {
+    for (std::size_t i = 0; i < limbs_.size(); ++i) limbs_[i] = (limbs_[i] >> part) | (limb(i + 1) << (64 - part));
+  }
+  trim();
+}
+
+void BigNatural::add(const BigNatural& other) {
+  if (other.limbs_.size() > limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < limbs_.size(); ++i) {
+    const u128 t = u128{limbs_[i]} + other.limb(i) + carry;
+    limbs_[i] = static_cast<std::uint64_t>(t);
+    carry = static_cast<std::uint64_t>(t >> 64);
+  }
+  if (carry != 0) limbs_.push_back(carry);
+}
+
+void BigNatural::divide_by(std::uint32_t divisor) {
+  u128 remainder = 0;
+  for (std::size_t i = limbs_.size(); i-- > 0;) {
+    const u128 current = (remainder << 64) | limbs_[i];
+    limbs_[i] = static_cast<std::uint64_t>(current / divisor);
+    remainder = current % divisor;
+  }
+  trim();
+}
+
 void BigNatural::subtract(const BigNatural& smaller) {
   std::uint64_t borrow = 0;
   for (std::size_t i = 0; i < limbs_.size(); ++i) {
@@ -103,6 +137,66 @@ u128 divide_small_quotient(BigNatural& dividend, BigNatural divisor) {
       quotient |= 1;
     }
   }
+  return quotient;
+}
+
+BigNatural product(const BigNatural& a, const BigNatural& b) {
+  BigNatural p;
+  if (a.is_zero() || b.is_zero()) return p;
+  p.limbs_.assign(a.limbs_.size() + b.limbs_.size(), 0);
+  for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < b.limbs_.size(); ++j) {
+      const u128 t = u128{a.limbs_[i]} * b.limbs_[j] + p.limbs_[i + j] + carry;
+      p.limbs_[i + j] = static_cast<std::uint64_t>(t);
+      carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    p.limbs_[i + b.limbs_.size()] = carry;
+  }
+  p.trim();
+  return p;
+}
+
+BigNatural divide(BigNatural& dividend, const BigNatural& divisor) {
+  // Restoring division a bit at a time, in place, with the remainder kept
+  // within one limb more than the divisor.
+  BigNatural quotient;
+  const std::size_t dividend_bits = dividend.bit_length(), divisor_bits = divisor.bit_length();
+  if (dividend_bits < divisor_bits) return quotient;
+  const std::size_t quotient_bits = dividend_bits - divisor_bits + 1;
+  const std::size_t n = divisor.limbs_.size() + 1;
+  BigNatural remainder = dividend;
+  remainder.shift_right(quotient_bits);
+  std::vector<std::uint64_t>& r = remainder.limbs_;
+  r.resize(n, 0);
+  quotient.limbs_.assign((quotient_bits + 63) / 64, 0);
+  for (std::size_t i = quotient_bits; i-- > 0;) {
+    std::uint64_t carry = dividend.bit(i) ? 1 : 0;
+    for (auto& l : r) {
+      const std::uint64_t top = l >> 63;
+      l = (l << 1) | carry;
+      carry = top;
+    }
+    bool at_least_divisor = true;
+    for (std::size_t k = n; k-- > 0;) {
+      if (r[k] != divisor.limb(k)) {
+        at_least_divisor = r[k] > divisor.limb(k);
+        break;
+      }
+    }
+    if (!at_least_divisor) continue;
+    std::uint64_t borrow = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint64_t s = divisor.limb(k);
+      const std::uint64_t d = r[k] - s - borrow;
+      borrow = (r[k] < s || (r[k] == s && borrow != 0)) ? 1 : 0;
+      r[k] = d;
+    }
+    quotient.limbs_[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+  remainder.trim();
+  quotient.trim();
+  dividend = std::move(remainder);
   return quotient;
 }
 

@@ -5,7 +5,7 @@ namespace symulacje {
 namespace {
 
 struct ScaledSum {
-  BigUint value;
+  BigNatural value;
   std::uint64_t error;
 };
 
@@ -14,28 +14,31 @@ struct ScaledSum {
 // is the floor of the quotient), so each summand is off by less than 2 and
 // the first term left out is below 1.
 ScaledSum atan_of_reciprocal(std::uint32_t n, int bits) {
-  BigUint power = BigUint::power_of_two(bits).divide(n);
-  BigUint positive, negative;
+  BigNatural power(1);
+  power.shift_left(static_cast<std::size_t>(bits));
+  power.divide_by(n);
+  BigNatural positive, negative;
   std::uint64_t terms = 0;
   for (std::uint32_t k = 0; !power.is_zero(); ++k) {
-    const BigUint term = power.divide(2 * k + 1);
-    if (k % 2 == 0) {
-      positive = positive + term;
-    } else {
-      negative = negative + term;
-    }
-    power = power.divide(n * n);
+    BigNatural term = power;
+    term.divide_by(2 * k + 1);
+    (k % 2 == 0 ? positive : negative).add(term);
+    power.divide_by(n * n);
     ++terms;
   }
-  return {positive - negative, 2 * terms + 1};
+  positive.subtract(negative);
+  return {positive, 2 * terms + 1};
 }
 
 }  // namespace
 
 ScaledPi pi_times_power_of_two(int bits) {
-  const ScaledSum a = atan_of_reciprocal(5, bits);
-  const ScaledSum b = atan_of_reciprocal(239, bits);
-  return {(a.value << 4) - (b.value << 2), 16 * a.error + 4 * b.error};
+  ScaledSum a = atan_of_reciprocal(5, bits);
+  ScaledSum b = atan_of_reciprocal(239, bits);
+  a.value.shift_left(4);
+  b.value.shift_left(2);
+  a.value.subtract(b.value);
+  return {a.value, 16 * a.error + 4 * b.error};
 }
 
 }  // namespace symulacje

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "core/big_uint.hpp"
+#include "core/big_natural.hpp"
 
 namespace symulacje {
 
 struct ScaledPi {
-  BigUint value;        // close to pi * 2^bits
+  BigNatural value;     // close to pi * 2^bits
   std::uint64_t error;  // |value - pi * 2^bits| <= error
 };
 

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/big_uint.hpp"
+#include "core/big_natural.hpp"
 #include "core/pi_digits.hpp"
 #include "core/trig_detail.hpp"
 
@@ -14,9 +14,29 @@ namespace symulacje::trig {
 
 namespace {
 
+BigNatural shifted_left(BigNatural v, int bits) {
+  v.shift_left(static_cast<std::size_t>(bits));
+  return v;
+}
+
+BigNatural shifted_right(BigNatural v, int bits) {
+  v.shift_right(static_cast<std::size_t>(bits));
+  return v;
+}
+
+BigNatural sum(BigNatural a, const BigNatural& b) {
+  a.add(b);
+  return a;
+}
+
+BigNatural difference(BigNatural a, const BigNatural& b) {
+  a.subtract(b);
+  return a;
+}
+
 struct Reduced {
-  BigUint r;      // |r| * 2^bits
-  BigUint error;  // on r, in the same units
+  BigNatural r;      // |r| * 2^bits
+  BigNatural error;  // on r, in the same units
   int bits;
   int quadrant;
   bool negative;
@@ -27,33 +47,35 @@ Reduced reduce(std::uint64_t m, int e, int precision) {
   if (e < -53 || (e == -53 && m < 0x19000000000000ULL)) {
     // Below 0.78125 < pi/4: r = x, exactly.
     const int bits = precision + (e < 0 ? -e : 0);
-    return {BigUint(m) << (e + bits), BigUint(), bits, 0, false};
+    return {shifted_left(BigNatural(m), e + bits), BigNatural(), bits, 0, false};
   }
   // H = pi/2 * 2^bits to within d; x * 2^bits = k H + R; then
   // r = x - k pi/2 is R * 2^-bits to within (k + 1) d units.
   const int bits = precision + 64 + (e + 53 > 0 ? e + 53 : 0);
   const ScaledPi pi = pi_times_power_of_two(bits - 1);
-  BigUint k, r;
-  BigUint::divide(BigUint(m) << (e + bits), pi.value, k, r);
-  int quadrant = static_cast<int>(k.limb(0) & 3);
+  BigNatural r = shifted_left(BigNatural(m), e + bits);
+  BigNatural k = divide(r, pi.value);
+  int quadrant = static_cast<int>(k.bits_at(0) & 3);
   bool negative = false;
-  if ((r << 1) > pi.value) {
-    r = pi.value - r;
+  if (compare(shifted_left(r, 1), pi.value) > 0) {
+    r = difference(pi.value, r);
     negative = true;
     quadrant = (quadrant + 1) & 3;
   }
-  BigUint error = (k + BigUint(1)) * BigUint(pi.error);
+  k.add(BigNatural(1));
+  BigNatural error = product(k, BigNatural(pi.error));
   // The series needs only the bits that count for r: drop the rest.
-  const int surplus = r.bit_length() - (precision + 64);
+  const int surplus = static_cast<int>(r.bit_length()) - (precision + 64);
   if (surplus > 0) {
-    return {r >> surplus, (error >> surplus) + BigUint(2), bits - surplus, quadrant, negative};
+    return {shifted_right(r, surplus), sum(shifted_right(error, surplus), BigNatural(2)), bits - surplus, quadrant,
+            negative};
   }
   return {r, error, bits, quadrant, negative};
 }
 
 struct Series {
-  BigUint value;
-  BigUint error;
+  BigNatural value;
+  BigNatural error;
 };
 
 // sin r (odd) or cos r (even) of 0 <= r <= pi/4 in fixed point. A term is
@@ -61,32 +83,27 @@ struct Series {
 // step truncated; with t <= 0.62 the terms' errors stay below about two
 // units and the error of r passes through about twice at most.
 Series series(const Reduced& in, bool odd) {
-  const BigUint one = BigUint::power_of_two(in.bits);
-  const BigUint t = (in.r * in.r) >> in.bits;
-  const BigUint t_error = (in.error << 1) + ((in.error * in.error) >> in.bits) + BigUint(2);
-  BigUint term = odd ? in.r : one;
-  BigUint plus = term, minus;
+  const BigNatural t = shifted_right(product(in.r, in.r), in.bits);
+  const BigNatural t_error =
+      sum(sum(shifted_left(in.error, 1), shifted_right(product(in.error, in.error), in.bits)), BigNatural(2));
+  BigNatural term = odd ? in.r : shifted_left(BigNatural(1), in.bits);
+  BigNatural plus = term, minus;
   std::uint64_t terms = 0;
   for (std::uint32_t n = odd ? 2 : 1;; n += 2) {
-    term = ((term * t) >> in.bits).divide(n * (n + 1));
+    term = shifted_right(product(term, t), in.bits);
+    term.divide_by(n * (n + 1));
     if (term.is_zero()) break;
-    if (++terms % 2 == 1) {
-      minus = minus + term;
-    } else {
-      plus = plus + term;
-    }
+    (++terms % 2 == 1 ? minus : plus).add(term);
   }
-  return {plus - minus, (in.error << 1) + t_error + BigUint(3 * terms + 16)};
+  return {difference(plus, minus), sum(sum(shifted_left(in.error, 1), t_error), BigNatural(3 * terms + 16))};
 }
 
-// value * 2^-bits as a 128-bit mantissa, a sticky bit and an exponent.
-double round_scaled(const BigUint& value, int bits, bool negative) {
-  const int width = value.bit_length();
+// value * 2^-bits rounded, from its top 128 bits and whether any follow.
+double round_scaled(const BigNatural& value, int bits, bool negative) {
+  const int width = static_cast<int>(value.bit_length());
   const int drop = width > 128 ? width - 128 : 0;
-  const BigUint top = value >> drop;
-  const u128 mantissa = (static_cast<u128>(top.limb(1)) << 64) | top.limb(0);
-  const bool sticky = drop > 0 && !(top << drop == value);
-  return round_to_double(mantissa, sticky, drop - bits, negative);
+  return round_to_double(value.bits_at(static_cast<std::size_t>(drop)), value.any_bit_below(drop), drop - bits,
+                         negative);
 }
 
 }  // namespace
@@ -111,9 +128,9 @@ double exact(Function f, double x) {
     if (f == Function::sine && x_negative) negative = !negative;
     const Series s = series(reduced, odd);
     result = round_scaled(s.value, reduced.bits, negative);
-    if (s.value <= s.error) continue;
-    const double low = round_scaled(s.value - s.error, reduced.bits, negative);
-    const double high = round_scaled(s.value + s.error, reduced.bits, negative);
+    if (compare(s.value, s.error) <= 0) continue;
+    const double low = round_scaled(difference(s.value, s.error), reduced.bits, negative);
+    const double high = round_scaled(sum(s.value, s.error), reduced.bits, negative);
     if (std::bit_cast<std::uint64_t>(low) == std::bit_cast<std::uint64_t>(high)) return low;
   }
   return result;

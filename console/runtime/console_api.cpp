@@ -1,6 +1,5 @@
 // The text console, formatted print and read, keys, random source and clock
 // under their old names.
-#include <cmath>
 #include <cstdint>
 
 #include "core/format.hpp"

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/big_uint.hpp"
+#include "core/big_natural.hpp"
 #include "core/pi_digits.hpp"
 
-using symulacje::BigUint;
+using symulacje::BigNatural;
 
 namespace {
 
@@ -33,25 +33,25 @@ int main() {
   // pi.value is pi * 2^precision to within a few thousand units out of
   // 2^precision, so 2^(bits + guard + 1 + precision) / pi.value is
   // 2/pi * 2^(bits + guard) to within 2.
-  BigUint quotient, remainder;
-  BigUint::divide(BigUint::power_of_two(bits + kGuardBits + 1 + precision), pi.value, quotient, remainder);
-  if (!settled(quotient.limb(0), 2)) {
+  BigNatural dividend(1);
+  dividend.shift_left(bits + kGuardBits + 1 + precision);
+  BigNatural two_over_pi = divide(dividend, pi.value);
+  if (!settled(static_cast<std::uint64_t>(two_over_pi.bits_at(0)), 2)) {
     std::fprintf(stderr, "2/pi: the guard bits cannot settle the last bit\n");
     return 1;
   }
-  const BigUint two_over_pi = quotient >> kGuardBits;
+  two_over_pi.shift_right(kGuardBits);
 
   // pi/4 * 2^128 = pi * 2^126, rounded to nearest.
   const int drop = precision - 126;
-  const BigUint half = BigUint::power_of_two(drop - 1);
-  const BigUint below = pi.value >> drop << drop;
-  const BigUint rest = pi.value - below;
-  const BigUint distance = rest >= half ? rest - half : half - rest;
-  if (distance <= BigUint(pi.error)) {
+  const std::uint64_t guard = static_cast<std::uint64_t>(pi.value.bits_at(drop - 64));
+  if (!settled(guard ^ (std::uint64_t{1} << 63), pi.error) || pi.error >= (std::uint64_t{1} << 63)) {
     std::fprintf(stderr, "pi/4: too close to a tie to round\n");
     return 1;
   }
-  const BigUint quarter_pi = (pi.value >> drop) + BigUint(rest >= half ? 1 : 0);
+  BigNatural quarter_pi = pi.value;
+  quarter_pi.shift_right(drop);
+  if (guard >> 63) quarter_pi.add(BigNatural(1));
 
   std::printf(
       "// Written by console/tools/trig_constants.cpp; do not edit.\n"
@@ -61,11 +61,12 @@ int main() {
       "const std::uint64_t kTwoOverPi[kTwoOverPiWords] = {\n");
   for (int i = 0; i < words; ++i) {
     std::printf("%s0x%016llxULL,%s", i % 4 == 0 ? "  " : " ",
-                static_cast<unsigned long long>(two_over_pi.limb(words - 1 - i)), i % 4 == 3 ? "\n" : "");
+                static_cast<unsigned long long>(two_over_pi.bits_at(64 * (words - 1 - i))), i % 4 == 3 ? "\n" : "");
   }
   if (words % 4 != 0) std::printf("\n");
   std::printf("};\n\nconst std::uint64_t kQuarterPi[2] = {0x%016llxULL, 0x%016llxULL};\n",
-              static_cast<unsigned long long>(quarter_pi.limb(1)), static_cast<unsigned long long>(quarter_pi.limb(0)));
+              static_cast<unsigned long long>(quarter_pi.bits_at(64)),
+              static_cast<unsigned long long>(quarter_pi.bits_at(0)));
   std::printf("// clang-format on\n\n}  // namespace symulacje\n");
   return 0;
 }

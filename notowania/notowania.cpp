@@ -42,7 +42,9 @@ int main() {
   // juz nie przyjdzie i pytanie trwaloby bez konca.
   for (;;) {
     printf("Ile dni chcesz grac na gieldzie? ");
-    if (scanf("%d", &dni) != 1) exit_at_end_of_input();
+    const int wczytane = scanf("%d", &dni);
+    if (wczytane < 0) exit_at_end_of_input();
+    if (wczytane == 0) exit_at_reply_not_a_number();
     if (dni >= 1 && dni <= 49) break;
   }
 

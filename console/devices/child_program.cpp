@@ -45,6 +45,9 @@ int run_child_program(const std::string& path, const std::string& name, const st
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
+  // Ignored by this run, so that a closed pipe is told as EPIPE; the other
+  // program decides for itself.
+  sigaddset(&defaults, SIGPIPE);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);

@@ -19,6 +19,7 @@ class DeviceError : public std::runtime_error {
     Unavailable,  // the device cannot be had at all
     Input,        // keys cannot be read
     Output,       // what was written did not reach the user
+    ReaderGone,   // standard output's reader closed it: no failure of ours
     Snapshot,     // a snapshot could not be written
   };
 

@@ -1,12 +1,18 @@
 #include "devices/headless_device.hpp"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/cp852.hpp"
+#include "devices/device_error.hpp"
+#include "devices/tty_session.hpp"
+#include "devices/write_all.hpp"
 
 namespace symulacje {
 
@@ -41,22 +47,43 @@ std::optional<Key> Utf8KeyDecoder::next(bool at_end) {
   }
 }
 
+namespace {
+
+void without_echo(termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL); }
+
+}  // namespace
+
+HeadlessDevice::HeadlessDevice(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+  if (::isatty(input_fd_)) tty_session::begin(input_fd_, output_fd_, &without_echo, "", "");
+}
+
 bool HeadlessDevice::fill(bool wait) {
   if (input_ended_) return false;
-  if (!wait) {
-    pollfd p{input_fd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return false;
-  }
   char buffer[4096];
   for (;;) {
+    // Also for a blocking descriptor: a non-blocking one shared with
+    // whoever started the run is waited on here instead of spun on.
+    pollfd p{input_fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, wait ? -1 : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return false;
     const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
     if (n > 0) {
       decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      input_ended_ = true;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!wait) return false;
+      continue;
+    }
+    // A read error is no end of input: the answers the run needs were lost.
     input_ended_ = true;
-    return false;
+    throw DeviceError(DeviceError::Kind::Input, std::string("cannot read standard input: ") + std::strerror(errno));
   }
 }
 
@@ -87,16 +114,19 @@ void HeadlessDevice::text_written(std::string_view cp852) {
 }
 
 void HeadlessDevice::flush() {
-  std::size_t done = 0;
-  while (done < transcript_.size()) {
-    const ssize_t n = ::write(output_fd_, transcript_.data() + done, transcript_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // nobody reads the transcript any more
-    done += static_cast<std::size_t>(n);
-  }
+  if (transcript_.empty() || output_lost_) return;
+  const int error = write_all(output_fd_, transcript_);
   transcript_.clear();
+  if (error == 0) return;
+  output_lost_ = true;
+  if (error == EPIPE) throw DeviceError(DeviceError::Kind::ReaderGone, "standard output was closed by its reader");
+  throw DeviceError(DeviceError::Kind::Output, std::string("cannot write to standard output: ") + std::strerror(error));
 }
 
-void HeadlessDevice::shutdown(const Display&) { flush(); }
+void HeadlessDevice::shutdown(const Display&) {
+  // The terminal's echo comes back first, whatever becomes of the transcript.
+  tty_session::end({});
+  flush();
+}
 
 }  // namespace symulacje

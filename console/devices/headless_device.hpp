@@ -26,7 +26,10 @@ class Utf8KeyDecoder {
 
 class HeadlessDevice : public Device {
  public:
-  HeadlessDevice(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+  // Keys typed into a terminal (one whose TERM is dumb) come a line at a
+  // time as the terminal edits them; its own echo is off for the run, since
+  // the transcript shows every reply already.
+  HeadlessDevice(int input_fd, int output_fd);
 
   void present(const Display& display) override;
   std::optional<Key> read_key() override;
@@ -35,7 +38,10 @@ class HeadlessDevice : public Device {
   void shutdown(const Display& display) override;
 
  private:
+  // Reads what is there (waiting for it with `wait`); false when nothing
+  // came. Throws DeviceError when standard input cannot be read.
   bool fill(bool wait);
+  // Throws DeviceError when the transcript cannot be written.
   void flush();
 
   int input_fd_;
@@ -44,6 +50,7 @@ class HeadlessDevice : public Device {
   std::optional<Key> lookahead_;  // decoded by key_ready, not yet read
   bool input_ended_ = false;
   std::string transcript_;
+  bool output_lost_ = false;  // said once; nothing more is written
 };
 
 }  // namespace symulacje

@@ -1,18 +1,44 @@
 #include "devices/snapshot_writer.hpp"
 
-#include <png.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <memory>
+#include <cstring>
+#include <optional>
 #include <system_error>
-#include <vector>
+#include <utility>
 
 #include "core/cp852.hpp"
-#include "core/palette.hpp"
 #include "devices/device_error.hpp"
+#include "devices/png_encoder.hpp"
+#include "devices/write_all.hpp"
 
 namespace symulacje {
+namespace {
+
+// Temporary names start with a dot and end with ".tmp" after a number of
+// the writer's own, so they never pass for a snapshot.
+constexpr std::string_view kTemporaryPrefix = ".symulacje-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// ".symulacje-001.txt.1234-0.tmp": a snapshot's name, then the writer's
+// process and attempt.
+bool is_temporary_name(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  const auto dot = name.rfind('.');
+  return dot != std::string_view::npos && is_snapshot_name(name.substr(0, dot));
+}
+
+std::string because(int error) { return std::string(": ") + std::strerror(error); }
+
+}  // namespace
 
 std::string text_snapshot(const TextScreen& screen) {
   std::string out;
@@ -39,50 +65,106 @@ std::string attribute_snapshot(const TextScreen& screen) {
   return out;
 }
 
-void write_png(const std::filesystem::path& path, const Framebuffer& fb) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw DeviceError(DeviceError::Kind::Snapshot, "cannot write " + path.string());
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    throw DeviceError(DeviceError::Kind::Snapshot, "libpng could not start");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw DeviceError(DeviceError::Kind::Snapshot, "libpng failed writing " + path.string());
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, Framebuffer::kWidth, Framebuffer::kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (std::size_t i = 0; i < 16; ++i) palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
-  png_set_PLTE(png, info, palette, 16);
-  png_write_info(png, info);
-  for (int y = 0; y < Framebuffer::kHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(fb.data() + y * Framebuffer::kWidth));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+bool is_snapshot_name(std::string_view name) {
+  if (name.size() < 4) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  const std::string_view extension = name.substr(3);
+  return extension == ".txt" || extension == ".attr" || extension == ".png";
 }
 
 SnapshotWriter::SnapshotWriter(std::filesystem::path directory) : directory_(std::move(directory)) {
   std::error_code error;
   std::filesystem::create_directories(directory_, error);
   if (error)
+    throw DeviceError(DeviceError::Kind::Unavailable,
+                      "cannot make the snapshot directory " + directory_.string() + ": " + error.message());
+  directory_fd_ = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd_ < 0)
+    throw DeviceError(DeviceError::Kind::Unavailable,
+                      "cannot open the snapshot directory " + directory_.string() + because(errno));
+  // A lock on the directory itself leaves no file behind, and ends with
+  // the process however it ends. A file system without locks is used
+  // unlocked.
+  if (::flock(directory_fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(directory_fd_);
+    directory_fd_ = -1;
+    throw DeviceError(DeviceError::Kind::Unavailable,
+                      "the snapshot directory " + directory_.string() + " is in use by another running program");
+  }
+}
+
+SnapshotWriter::~SnapshotWriter() {
+  if (directory_fd_ >= 0) ::close(directory_fd_);
+}
+
+void SnapshotWriter::remove_earlier() {
+  DIR* listing = ::fdopendir(::dup(directory_fd_));
+  if (listing == nullptr)
     throw DeviceError(DeviceError::Kind::Snapshot,
-                      "cannot make the directory " + directory_.string() + ": " + error.message());
+                      "cannot list the snapshot directory " + directory_.string() + because(errno));
+  std::string failure;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!is_snapshot_name(name) && !is_temporary_name(name)) continue;
+    // A directory with a snapshot's name is not one: it stays, and the
+    // snapshot that would take its place fails and says so.
+    bool directory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat status {};
+      directory = ::fstatat(directory_fd_, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+    }
+    if (directory) continue;
+    if (::unlinkat(directory_fd_, entry->d_name, 0) != 0 && errno != ENOENT && failure.empty())
+      failure = "cannot remove the earlier snapshot " + (directory_ / entry->d_name).string() + because(errno);
+  }
+  ::closedir(listing);
+  if (!failure.empty()) throw DeviceError(DeviceError::Kind::Snapshot, failure);
+}
+
+void SnapshotWriter::write_file(const std::string& name, std::string_view bytes) {
+  const auto fail = [&](int error) {
+    throw DeviceError(DeviceError::Kind::Snapshot,
+                      "cannot write the snapshot " + (directory_ / name).string() + because(error));
+  };
+  // The temporary name is new: O_EXCL never opens what is there, a
+  // symbolic link included.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = std::string(kTemporaryPrefix) + name + "." + std::to_string(::getpid()) + "-" +
+                std::to_string(attempt) + std::string(kTemporarySuffix);
+    fd = ::openat(directory_fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) fail(errno);
+  }
+  int error = write_all(fd, bytes);
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  // rename replaces a symbolic link with the file, never what it points to.
+  if (error == 0 && ::renameat(directory_fd_, temporary.c_str(), directory_fd_, name.c_str()) != 0) error = errno;
+  if (error == 0) return;
+  ::unlinkat(directory_fd_, temporary.c_str(), 0);
+  fail(error);
 }
 
 int SnapshotWriter::take(const Display& display) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%03d", ++taken_);
-  const std::filesystem::path base = directory_ / name;
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", ++taken_);
+  const std::string base = number;
   if (display.graphics_mode) {
-    write_png(base.string() + ".png", display.graphics);
-  } else {
-    std::ofstream(base.string() + ".txt", std::ios::binary) << text_snapshot(display.text);
-    std::ofstream(base.string() + ".attr", std::ios::binary) << attribute_snapshot(display.text);
+    write_file(base + ".png", encode_png(display.graphics));
+    return taken_;
   }
+  // Both files are tried; the first failure is the one told.
+  std::optional<DeviceError> failure;
+  for (const auto& [extension, bytes] :
+       {std::pair{".txt", text_snapshot(display.text)}, std::pair{".attr", attribute_snapshot(display.text)}}) {
+    try {
+      write_file(base + extension, bytes);
+    } catch (const DeviceError& e) {
+      if (!failure) failure = e;
+    }
+  }
+  if (failure) throw *failure;
   return taken_;
 }
 

@@ -171,6 +171,9 @@ extern IStream cin;
 // Ends the run when a prompt would ask again forever at the end of the
 // input: one line on standard error, exit status 1.
 [[noreturn]] void exit_at_end_of_input();
+// The same when the reply is no number and stays unread, so that every
+// later read meets it again.
+[[noreturn]] void exit_at_reply_not_a_number();
 
 // ---------------------------------------------------------------------------
 // Random source and clock

@@ -58,6 +58,7 @@ std::int32_t time(std::int32_t* out) {
 std::int32_t time(std::nullptr_t) { return time(static_cast<std::int32_t*>(nullptr)); }
 
 void exit_at_end_of_input() { Runtime::get().exit_at_end_of_input(); }
+void exit_at_reply_not_a_number() { Runtime::get().exit_at_reply_not_a_number(); }
 
 namespace detail {
 

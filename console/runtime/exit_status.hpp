@@ -13,6 +13,8 @@ inline constexpr int kCannotStart = 2;
 inline constexpr int kLost = 3;
 // Ctrl-C, or the window closed: as a shell reports death by SIGINT.
 inline constexpr int kInterrupted = 130;
+// Standard output's reader closed it: what a shell shows for a death by SIGPIPE.
+inline constexpr int kClosedPipe = 141;
 // A drawing call while the graphics surface is not open.
 inline constexpr int kGraphicsError = 255;
 

@@ -2,9 +2,15 @@
 // the program's name.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace symulacje {
+
+// Control characters (C0, DEL and C1) and bytes that are not UTF-8 written
+// as C escapes ("\n", "\x1b"), so that a message stays one line and sends
+// the terminal no command, whatever value it quotes.
+std::string printable(std::string_view text);
 
 void report(std::string_view line);
 

@@ -1,15 +1,20 @@
 #include "runtime/runtime.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "devices/child_program.hpp"
+#include "devices/standard_streams.hpp"
 #include "runtime/device_factory.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/report.hpp"
@@ -21,7 +26,7 @@ namespace {
 Runtime* g_runtime = nullptr;
 
 void finish_at_exit() {
-  if (g_runtime != nullptr) g_runtime->finish();
+  if (g_runtime != nullptr) g_runtime->finish_at_exit();
 }
 
 [[noreturn]] void fail_start(std::string_view message) {
@@ -41,26 +46,38 @@ Settings process_settings() {
 
 }  // namespace
 
-Runtime::Runtime(const Settings& settings, std::unique_ptr<Device> device)
+Runtime::Runtime(const Settings& settings, std::unique_ptr<Device> device, std::unique_ptr<SnapshotWriter> snapshots)
     : settings_(settings),
       device_(std::move(device)),
+      snapshots_(std::move(snapshots)),
       input_([this] { return read_line_key(); }, [this](std::string_view echo) { write_standard(echo); }) {
-  if (settings_.snapshots) snapshots_.emplace(*settings_.snapshots);
+  if (!snapshots_) return;
+  try {
+    snapshots_->remove_earlier();
+  } catch (const DeviceError& e) {
+    hold_snapshot_failure(e);
+  }
 }
 
 Runtime& Runtime::get() {
   // Made once and never destroyed, so that the exit handler and late calls
   // from static destructors always find it.
   static Runtime* runtime = [] {
-    const Settings settings = process_settings();
     Runtime* r = nullptr;
+    hold_standard_descriptors();
+    // A pipe whose reader has gone then fails a write with EPIPE instead of
+    // killing the process at once, so the run can end in order first.
+    std::signal(SIGPIPE, SIG_IGN);
+    const Settings settings = process_settings();
     try {
-      r = new Runtime(settings, make_device(settings));
+      std::unique_ptr<SnapshotWriter> snapshots;
+      if (settings.snapshots) snapshots = std::make_unique<SnapshotWriter>(*settings.snapshots);
+      r = new Runtime(settings, make_device(settings), std::move(snapshots));
     } catch (const DeviceError& e) {
       fail_start(e.what());
     }
     g_runtime = r;
-    std::atexit(&finish_at_exit);
+    std::atexit(&symulacje::finish_at_exit);
     return r;
   }();
   return *runtime;
@@ -83,6 +100,7 @@ void Runtime::fail(const DeviceError& error) {
   switch (error.kind()) {
     case DeviceError::Kind::Input: end_run(exit_status::kInputEnded, error.what());
     case DeviceError::Kind::Unavailable: end_run(exit_status::kCannotStart, error.what());
+    case DeviceError::Kind::ReaderGone: end_as_closed_pipe();
     case DeviceError::Kind::Output:
     case DeviceError::Kind::Snapshot: break;
   }
@@ -90,9 +108,33 @@ void Runtime::fail(const DeviceError& error) {
 }
 
 void Runtime::end_run(int status, std::string_view message) {
+  ending_ = true;
+  cause_ = message;
   finish();
-  if (!message.empty()) report(message);
   std::exit(status);
+}
+
+void Runtime::end_as_closed_pipe() {
+  ending_ = true;
+  finish();
+  std::fflush(nullptr);
+  // Whether or not whoever started the run ignored SIGPIPE.
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  ::raise(SIGPIPE);
+  std::_Exit(exit_status::kClosedPipe);
+}
+
+void Runtime::hold(const DeviceError& error) {
+  if (error.kind() == DeviceError::Kind::ReaderGone) {
+    reader_gone_ = true;
+    return;
+  }
+  lost_ = true;
+  held_messages_.emplace_back(error.what());
 }
 
 void Runtime::text_changed() {
@@ -207,14 +249,25 @@ void Runtime::exit_at_end_of_input() {
   end_run(exit_status::kInputEnded, "the input ended before a valid answer was given");
 }
 
+void Runtime::exit_at_reply_not_a_number() {
+  end_run(exit_status::kInputEnded, "the reply was not a number, so the question would be asked again forever");
+}
+
 void Runtime::snapshot() {
   if (!snapshots_) return;
-  // A lost snapshot is said, and the run goes on.
+  // A lost snapshot is said at the end, and the run goes on.
   try {
     snapshots_->take(display());
   } catch (const DeviceError& e) {
-    report(std::string("snapshot: ") + e.what());
+    hold_snapshot_failure(e);
   }
+}
+
+void Runtime::hold_snapshot_failure(const DeviceError& error) {
+  // One line for all of them: the first failure says why.
+  if (snapshot_failures_++ > 0) return;
+  snapshot_message_ = held_messages_.size();
+  hold(error);
 }
 
 void Runtime::finish() {
@@ -227,9 +280,26 @@ void Runtime::finish() {
     device_->shutdown(display());
   } catch (const Interrupted&) {
   } catch (const DeviceError& e) {
-    report(e.what());
+    hold(e);
   }
   for (const std::string& notice : device_->take_notices()) report(notice);
+  // What ended the run comes first, then whatever else was held.
+  if (!cause_.empty()) report(cause_);
+  if (snapshot_failures_ > 1 && snapshot_message_ < held_messages_.size())
+    held_messages_[snapshot_message_] += " (and " + std::to_string(snapshot_failures_ - 1) + " more snapshot failures)";
+  for (const std::string& message : std::exchange(held_messages_, {})) report(message);
+}
+
+void Runtime::finish_at_exit() {
+  if (ending_) return;
+  finish();
+  if (reader_gone_) end_as_closed_pipe();
+  if (lost_) {
+    // exit() cannot be called again from an exit handler; what stdio holds
+    // is written first.
+    std::fflush(nullptr);
+    std::_Exit(exit_status::kLost);
+  }
 }
 
 }  // namespace symulacje

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/framebuffer.hpp"
 #include "core/line_input.hpp"
@@ -22,7 +23,9 @@ namespace symulacje {
 
 class Runtime {
  public:
-  Runtime(const Settings& settings, std::unique_ptr<Device> device);
+  // `snapshots` is made before the device, so that a directory that cannot
+  // be had stops the run before the device takes over the screen.
+  Runtime(const Settings& settings, std::unique_ptr<Device> device, std::unique_ptr<SnapshotWriter> snapshots = {});
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -58,9 +61,13 @@ class Runtime {
   int run_program(const std::string& path, const std::string& name);
 
   [[noreturn]] void exit_at_end_of_input();
-  // The last snapshot and the device's farewell, then the device's notices;
-  // runs once, at exit.
+  [[noreturn]] void exit_at_reply_not_a_number();
+  // The last snapshot and the device's farewell, then the device's notices
+  // and every message held for the user; runs once.
   void finish();
+  // At the program's own exit: finishes, and turns a run that lost
+  // something into the status that says so.
+  void finish_at_exit();
 
  private:
   Display display() const { return Display{text_, framebuffer_, graphics_open_}; }
@@ -73,10 +80,17 @@ class Runtime {
   [[noreturn]] void fail(const DeviceError& error);
   // The device puts the user's screen back before the message shows.
   [[noreturn]] void end_run(int status, std::string_view message = {});
+  // Standard output's reader has gone: the run ends as a program killed
+  // by writing to a closed pipe, which a shell shows as 141.
+  [[noreturn]] void end_as_closed_pipe();
+  // A failure that does not end the run: said once the screen is the
+  // user's again, and the run then ends with the status for what was lost.
+  void hold(const DeviceError& error);
+  void hold_snapshot_failure(const DeviceError& error);
 
   Settings settings_;
   std::unique_ptr<Device> device_;
-  std::optional<SnapshotWriter> snapshots_;
+  std::unique_ptr<SnapshotWriter> snapshots_;
   TextScreen text_;
   Framebuffer framebuffer_;
   Painter painter_{framebuffer_};
@@ -85,6 +99,13 @@ class Runtime {
   std::optional<std::uint8_t> pending_scan_code_;
   RandomSource random_;
   bool finished_ = false;
+  bool ending_ = false;       // end_run is on its way to exit
+  bool lost_ = false;         // output or a snapshot was lost
+  bool reader_gone_ = false;  // standard output's reader closed it
+  std::string cause_;         // why end_run ends the run
+  std::vector<std::string> held_messages_;
+  int snapshot_failures_ = 0;
+  std::size_t snapshot_message_ = 0;  // where in held_messages_ the first snapshot failure is
 };
 
 }  // namespace symulacje

@@ -7,7 +7,11 @@ namespace symulacje {
 
 Settings read_settings(Environment env, bool interactive) {
   Settings settings;
-  settings.device = interactive ? DeviceKind::Terminal : DeviceKind::Headless;
+  // A dumb terminal (an editor's shell, a log) cannot move the cursor or
+  // show colours: it gets the plain transcript, as a pipe does.
+  const char* term = env("TERM");
+  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  settings.device = interactive && !dumb ? DeviceKind::Terminal : DeviceKind::Headless;
   if (const char* device = env("SYMULACJE_DEVICE")) {
     const std::string_view value = device;
     if (value == "headless") {
@@ -29,14 +33,20 @@ Settings read_settings(Environment env, bool interactive) {
   if (const char* clock = env("SYMULACJE_CLOCK")) {
     const std::string_view value = clock;
     std::uint64_t seconds = 0;
-    bool valid = !value.empty() && value.size() <= 10;
+    bool valid = !value.empty();
     for (char c : value) {
-      if (c < '0' || c > '9')
+      if (c < '0' || c > '9') {
         valid = false;
-      else
-        seconds = seconds * 10 + static_cast<unsigned>(c - '0');
+        break;
+      }
+      // Leading zeros are no part of the size; past 2^32 - 1 it is too big.
+      seconds = seconds * 10 + static_cast<unsigned>(c - '0');
+      if (seconds > 0xFFFFFFFFull) {
+        valid = false;
+        break;
+      }
     }
-    if (!valid || seconds > 0xFFFFFFFFull) {
+    if (!valid) {
       throw SettingsError("SYMULACJE_CLOCK must be whole seconds from 0 to 4294967295, not '" + std::string(value) +
                           "'");
     }

@@ -20,7 +20,7 @@ class SettingsError : public std::runtime_error {
 
 // Reads the settings, throwing SettingsError for an invalid one;
 // `interactive` says whether standard input and output are both terminals,
-// which makes the terminal the default device.
+// which makes the terminal the default device (unless TERM is dumb).
 Settings read_settings(Environment env, bool interactive);
 
 }  // namespace symulacje

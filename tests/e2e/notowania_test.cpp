@@ -219,6 +219,8 @@ TEST(Notowania, ANonNumberOrTheEndOfInputLeavesTheDayCountUnansweredAndEndsTheRu
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_TRUE(r.err.starts_with("notowania: ") && r.err.find('\n') == r.err.size() - 1) << r.err;
+    // The message tells which of the two it was.
+    EXPECT_NE(r.err.find(c.name.starts_with("letters") ? "not a number" : "input ended"), std::string::npos) << r.err;
     EXPECT_EQ(r.snapshot_count(), 1);  // the exit only
   }
 }

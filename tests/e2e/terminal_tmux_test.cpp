@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "support/base64.hpp"
 #include "support/program_run.hpp"
@@ -308,6 +310,10 @@ TEST_F(TerminalTmux, SmallTerminalGetsAMessageAndAResizeRedraws) {
   const auto before = run.rows();
   run.resize(60, 20);
   ASSERT_TRUE(run.wait_for_text("Terminal too small: 80x25 needed, now 60x20."));
+  // Keys typed while the screen cannot be seen are not taken into the answer
+  // (given time to be read before the terminal grows again).
+  run.type("zz");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   run.resize(80, 25);
   ASSERT_TRUE(run.wait_until([&] { return run.rows() == before; })) << "the screen was not drawn again";
   // Typing goes on where it was.
@@ -316,6 +322,25 @@ TEST_F(TerminalTmux, SmallTerminalGetsAMessageAndAResizeRedraws) {
   run.keys("C-c");
   ASSERT_TRUE(run.wait_for_exit());
   EXPECT_EQ(run.stty_after(), run.stty_before());
+}
+
+// A terminal that cannot move the cursor (TERM=dumb) gets the transcript:
+// no sequences at all, replies typed as lines, each shown once.
+TEST_F(TerminalTmux, DumbTerminalGetsThePlainTranscriptAndEachReplyOnce) {
+  TmuxOptions o = options({{"TERM", "dumb"}});
+  o.record_output = true;
+  TmuxRun run("gielda", o);
+  ASSERT_TRUE(run.wait_for_text("Wprowadz nazwe 1 firmy"));
+  run.answer("Abc");
+  ASSERT_TRUE(run.wait_for_text("Wprowadz cene akcji"));
+  const auto rows = run.rows();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Wprowadz nazwe 1 firmy której akcje chcesz zakupic: Abc"), 1);
+  for (const auto& row : rows) EXPECT_FALSE(row.starts_with("Abc")) << row;
+  run.keys("C-d");  // the end of input: gielda's laid-down ending
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_EQ(run.exit_status(), 0);
+  EXPECT_EQ(run.stty_after(), run.stty_before());
+  EXPECT_EQ(run.recorded_output().find('\x1b'), std::string::npos);
 }
 
 TEST_F(TerminalTmux, CtrlZSuspendsWithTheTerminalRestoredAndFgRedraws) {

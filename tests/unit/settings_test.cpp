@@ -19,6 +19,11 @@ TEST(Settings, DefaultsFollowTheTerminal) {
   EXPECT_EQ(read_settings(&fake_env, false).device, DeviceKind::Headless);
   EXPECT_EQ(read_settings(&fake_env, true).device, DeviceKind::Terminal);
   EXPECT_FALSE(read_settings(&fake_env, true).clock.has_value());
+  // A terminal that cannot move the cursor gets the plain transcript.
+  g_env = {{"TERM", "dumb"}};
+  EXPECT_EQ(read_settings(&fake_env, true).device, DeviceKind::Headless);
+  g_env = {{"TERM", "dumb"}, {"SYMULACJE_DEVICE", "terminal"}};
+  EXPECT_EQ(read_settings(&fake_env, true).device, DeviceKind::Terminal);
 }
 
 TEST(Settings, ValuesAndErrors) {
@@ -34,8 +39,8 @@ TEST(Settings, ValuesAndErrors) {
       {"SYMULACJE_CLOCK", "0", true},            {"SYMULACJE_CLOCK", "4294967295", true},
       {"SYMULACJE_CLOCK", "4294967296", false},  {"SYMULACJE_CLOCK", "-1", false},
       {"SYMULACJE_CLOCK", "12s", false},         {"SYMULACJE_CLOCK", "", false},
-      {"SYMULACJE_CLOCK", "00000000001", false}, {"SYMULACJE_SNAPSHOTS", "/tmp/x", true},
-      {"SYMULACJE_SNAPSHOTS", "", false},
+      {"SYMULACJE_CLOCK", "00000000001", true},  {"SYMULACJE_CLOCK", "0004294967296", false},
+      {"SYMULACJE_SNAPSHOTS", "/tmp/x", true},   {"SYMULACJE_SNAPSHOTS", "", false},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -50,6 +55,8 @@ TEST(Settings, ValuesAndErrors) {
   }
   g_env = {{"SYMULACJE_CLOCK", "4294967295"}};
   EXPECT_EQ(read_settings(&fake_env, false).clock, 4294967295u);
+  g_env = {{"SYMULACJE_CLOCK", "00000000005"}};
+  EXPECT_EQ(read_settings(&fake_env, false).clock, 5u);
 }
 
 }  // namespace

@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "devices/device_error.hpp"
 #include "devices/terminal/half_blocks.hpp"
 #include "devices/terminal/kitty_picture.hpp"
 #include "devices/terminal/sixel_picture.hpp"
+#include "devices/terminal/size_message.hpp"
 #include "devices/terminal/terminal_capabilities.hpp"
 #include "devices/terminal/terminal_frame.hpp"
 #include "devices/terminal/terminal_session.hpp"
+#include "devices/write_all.hpp"
 
 namespace symulacje {
 namespace {
@@ -99,10 +102,11 @@ void TerminalDevice::show(bool force_window) {
   if (window_) show_window(force_window);
   if (too_small_) {
     if (message_shown_) return;
-    std::string message =
-        "Terminal too small: 80x25 needed, now " + std::to_string(columns_) + "x" + std::to_string(rows_) + ".";
-    message.resize(std::min<std::size_t>(message.size(), static_cast<std::size_t>(std::max(columns_, 1))));
-    write_out("\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + message);
+    std::string message = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+    int row = 0;
+    for (const std::string& line : size_message(columns_, rows_))
+      message += "\x1b[" + std::to_string(++row) + ";1H" + line;
+    write_out(message);
     message_shown_ = true;
     renderer_.invalidate();
     picture_stale_ = true;
@@ -250,6 +254,8 @@ void TerminalDevice::collect_keys() {
       if (text_ != nullptr) show(true);
       return;
     }
+    // Typed while the screen could not be seen: not taken blind into an answer.
+    if (too_small_) return;
     keys_.push_back(key);
   };
   while (const auto key = parser_.next(now())) take(*key);
@@ -290,7 +296,8 @@ void TerminalDevice::shutdown(const Display& display) {
   remember(display);
   window_.reset();
   if (kitty_used_) write_out(kitty_delete(kKittyImage));
-  terminal_session::end(final_screen(text_frame(display.text), renderer_.mode()));
+  if (const int error = terminal_session::end(final_screen(text_frame(display.text), renderer_.mode())))
+    throw DeviceError(DeviceError::Kind::Output, std::string("cannot write to the terminal: ") + std::strerror(error));
 }
 
 void TerminalDevice::hand_over() {
@@ -310,12 +317,8 @@ void TerminalDevice::take_back() {
 }
 
 void TerminalDevice::write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (const int error = write_all(output_fd_, bytes))
+    throw DeviceError(DeviceError::Kind::Output, std::string("cannot write to the terminal: ") + std::strerror(error));
 }
 
 }  // namespace symulacje

@@ -1,6 +1,6 @@
 // The terminal for the length of a run: raw keys on the alternate screen,
 // and the terminal as it was before on every way out, signals and crashes
-// included. There is one terminal per process, so this is process state.
+// included (devices/tty_session.hpp).
 #pragma once
 
 #include <string_view>
@@ -12,8 +12,9 @@ namespace symulacje::terminal_session {
 // Throws DeviceError when the descriptors are not a terminal.
 void begin(int input_fd, int output_fd);
 // Puts the terminal back as `begin` found it, then writes `farewell` on the
-// normal screen. Only the first call after `begin` does anything.
-void end(std::string_view farewell);
+// normal screen. Only the first call after `begin` does anything. Returns
+// 0, or the errno of a failed write of `farewell`.
+int end(std::string_view farewell);
 
 // Puts the terminal back as `begin` found it while another program uses
 // it; `take_back` gives this run its modes and alternate screen again.

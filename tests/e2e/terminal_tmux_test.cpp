@@ -770,6 +770,16 @@ TEST_F(TerminalTmux, SixelAndKittyFramesDecodeToTheSurfaceAndClosegraphBringsThe
     EXPECT_EQ(run.exit_status(), 0) << kind;
     EXPECT_EQ(run.stty_after(), run.stty_before()) << kind;
     expect_clean_errors(run);
+    // tmux shows no sixel: a sixel forced on it is said to have been
+    // unseen, once, after the run.
+    const std::string errors = run.errors();
+    const std::string note = "the terminal did not report sixel graphics";
+    const std::size_t at = errors.find(note);
+    if (kind == "sixel") {
+      EXPECT_TRUE(at != std::string::npos && errors.find(note, at + 1) == std::string::npos) << errors;
+    } else {
+      EXPECT_EQ(at, std::string::npos) << errors;
+    }
   }
 }
 

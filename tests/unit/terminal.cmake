@@ -6,6 +6,7 @@ if(TARGET symulacje_terminal)
     ${CMAKE_CURRENT_LIST_DIR}/terminal_pictures_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_picture_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_size_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_charset_test.cpp
   )
   find_package(ZLIB REQUIRED)
   target_link_libraries(terminal_test PRIVATE symulacje_terminal ZLIB::ZLIB)

@@ -152,6 +152,10 @@ KeyParser::Step KeyParser::parse(std::string_view in) {
     }
   }
   if (first < 0x80) return {Kind::KeyFound, 1, Key{first, false}};
+  if (const char32_t typed = high_bytes_[first - 0x80u]; typed != 0) {
+    const auto byte = unicode_to_cp852(typed);
+    return {Kind::KeyFound, 1, Key{byte ? *byte : static_cast<std::uint8_t>('?'), false}};
+  }
   const Utf8Step step = decode_utf8(in);
   if (step.used == 0) return {Kind::Incomplete, 0, {}};
   if (!step.valid) return {Kind::KeyFound, 1, Key{first, false}};

@@ -4,6 +4,7 @@
 // Time is passed in, so the Escape wait is the caller's clock.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,6 +54,10 @@ class KeyParser {
   // attributes query ("\x1b[?62;4;22c" gives 62, 4, 22), once.
   std::optional<std::vector<int>> take_device_attributes();
 
+  // What the bytes from 0x80 up stand for when the terminal types a set of
+  // single bytes (ISO-8859-2, say): 0 for a byte read as UTF-8 still.
+  void set_high_bytes(const std::array<char32_t, 128>& characters) { high_bytes_ = characters; }
+
  private:
   enum class Kind { KeyFound, Ignored, Incomplete };
   struct Step {
@@ -69,6 +74,7 @@ class KeyParser {
   Millis last_input_ = 0;
   bool after_carriage_return_ = false;
   std::optional<std::vector<int>> device_attributes_;
+  std::array<char32_t, 128> high_bytes_{};
 };
 
 }  // namespace symulacje

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "core/cp852.hpp"
-
 namespace symulacje {
 namespace {
 
@@ -184,7 +182,7 @@ void ScreenRenderer::go_to(std::string& out, const TerminalFrame& frame, int col
       const Pen wanted = pen_for(cell, pen);
       append_pen_change(gap, pen, false, wanted, mode_);
       pen = wanted;
-      append_utf8(gap, cell.glyph);
+      charset_.append(gap, cell.glyph);
     }
     if (gap.size() < jump.size()) {
       out += gap;
@@ -202,7 +200,7 @@ void ScreenRenderer::put(std::string& out, const TerminalCell& cell, int columns
   const Pen wanted = pen_for(cell, pen_);
   append_pen_change(out, pen_, false, wanted, mode_);
   pen_ = wanted;
-  append_utf8(out, cell.glyph);
+  charset_.append(out, cell.glyph);
   // Autowrap is off, so the cursor stays on the last column after it is
   // written: its place is then not worth trusting.
   column_ = column_ + 1 < columns ? column_ + 1 : -1;
@@ -254,7 +252,7 @@ std::string ScreenRenderer::render(const TerminalFrame& frame) {
   return out;
 }
 
-std::string final_screen(const TerminalFrame& frame, ColourMode mode) {
+std::string final_screen(const TerminalFrame& frame, ColourMode mode, const TerminalCharset& charset) {
   auto shows_something = [](const TerminalCell& cell) { return cell.glyph != U' ' || cell.background != 0; };
   int last_row = frame.cursor_row;
   for (int row = frame.rows - 1; row > last_row; --row) {
@@ -276,7 +274,7 @@ std::string final_screen(const TerminalFrame& frame, ColourMode mode) {
       const Pen wanted = pen_for(cell, pen);
       append_pen_change(out, pen, true, wanted, mode);
       pen = wanted;
-      append_utf8(out, cell.glyph);
+      charset.append(out, cell.glyph);
     }
     // Each row ends in the default colours: a newline that scrolls fills
     // the new row with the colour set, which must not be black.

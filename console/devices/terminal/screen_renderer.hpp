@@ -7,8 +7,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "devices/terminal/colours.hpp"
+#include "devices/terminal/terminal_charset.hpp"
 #include "devices/terminal/terminal_frame.hpp"
 
 namespace symulacje {
@@ -23,7 +25,8 @@ struct Pen {
 
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(ColourMode mode) : mode_(mode) {}
+  explicit ScreenRenderer(ColourMode mode, TerminalCharset charset = TerminalCharset())
+      : mode_(mode), charset_(std::move(charset)) {}
 
   // The bytes that change what the terminal shows into `frame`; empty when
   // it shows that already.
@@ -37,6 +40,7 @@ class ScreenRenderer {
   void set_terminal_size(int columns, int rows);
 
   ColourMode mode() const { return mode_; }
+  const TerminalCharset& charset() const { return charset_; }
 
  private:
   // Moves the terminal's cursor to a cell of the row, by rewriting the
@@ -53,6 +57,7 @@ class ScreenRenderer {
   void clear_outside(std::string& out, const TerminalFrame& frame, int first_row, int end_row, bool below);
 
   ColourMode mode_;
+  TerminalCharset charset_;
   std::optional<TerminalFrame> shown_;
   std::optional<Pen> pen_;
   int column_ = -1, row_ = -1;  // the terminal's cursor; -1 when not known
@@ -64,6 +69,7 @@ class ScreenRenderer {
 // "\r\n" with the colours reset: up to the last row that shows anything or
 // holds the cursor, each written whole in its colours. It expects the
 // terminal in its default colours.
-std::string final_screen(const TerminalFrame& frame, ColourMode mode);
+std::string final_screen(const TerminalFrame& frame, ColourMode mode,
+                         const TerminalCharset& charset = TerminalCharset());
 
 }  // namespace symulacje

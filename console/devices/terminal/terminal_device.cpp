@@ -11,6 +11,7 @@
 #include <string>
 
 #include "devices/device_error.hpp"
+#include "devices/terminal/cell_colours.hpp"
 #include "devices/terminal/half_blocks.hpp"
 #include "devices/terminal/kitty_picture.hpp"
 #include "devices/terminal/sixel_picture.hpp"
@@ -54,7 +55,8 @@ TerminalDevice::TerminalDevice(const Settings& settings, int input_fd, int outpu
     : input_fd_(input_fd),
       output_fd_(output_fd),
       forced_pictures_(settings.pictures),
-      renderer_(colour_mode_for(std::getenv("COLORTERM"), std::getenv("TERM"))) {
+      renderer_(colour_mode_for(std::getenv("COLORTERM"), std::getenv("TERM")), TerminalCharset::from_locale()) {
+  parser_.set_high_bytes(renderer_.charset().typed_bytes());
   if (forced_pictures_ == PictureKind::Sixel && !sixel_available())
     notice("this build has no sixel pictures; showing half blocks");
   terminal_session::begin(input_fd_, output_fd_);
@@ -139,6 +141,8 @@ void TerminalDevice::show_picture() {
     case PictureKind::Blocks: {
       PictureCells cells = picture_cells_for(columns_, rows_);
       cells.bright_backgrounds = bright_backgrounds(renderer_.mode());
+      const TerminalCharset& charset = renderer_.charset();
+      cells.half_blocks = charset.has(kUpperHalfBlock) && charset.has(kLowerHalfBlock) && charset.has(kFullBlock);
       write_out(renderer_.render(picture_frame(SurfaceView::of(*graphics_), cells)));
       break;
     }
@@ -177,7 +181,10 @@ void TerminalDevice::enter_graphics() {
   if (!pictures_) {
     const TerminalIdentity identity{std::getenv("TERM"), std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX")};
     std::optional<std::vector<int>> attributes;
-    if (!forced_pictures_ && sixel_available() && !speaks_kitty_graphics(identity)) {
+    // A forced sixel picture asks too, so that a terminal that cannot show
+    // it is told of.
+    const bool forced_sixel = forced_pictures_ == PictureKind::Sixel && sixel_available();
+    if (forced_sixel || (!forced_pictures_ && sixel_available() && !speaks_kitty_graphics(identity))) {
       write_out("\x1b[c");
       const Millis deadline = now() + kAttributesWait;
       for (;;) {
@@ -189,6 +196,8 @@ void TerminalDevice::enter_graphics() {
       }
     }
     pictures_ = choose_pictures(forced_pictures_, identity, attributes, sixel_available());
+    if (forced_sixel && !(attributes && attributes_list_sixel(*attributes)))
+      notice("the terminal did not report sixel graphics; the picture may not have shown");
   }
   picture_stale_ = true;
 }
@@ -296,7 +305,8 @@ void TerminalDevice::shutdown(const Display& display) {
   remember(display);
   window_.reset();
   if (kitty_used_) write_out(kitty_delete(kKittyImage));
-  if (const int error = terminal_session::end(final_screen(text_frame(display.text), renderer_.mode())))
+  if (const int error =
+          terminal_session::end(final_screen(text_frame(display.text), renderer_.mode(), renderer_.charset())))
     throw DeviceError(DeviceError::Kind::Output, std::string("cannot write to the terminal: ") + std::strerror(error));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/painter.hpp"
 
@@ -80,8 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: painter.text_cell(in.next8() % 80, in.next8() % 25, Cell{in.next8(), in.next8()}); break;
     }
   }
+  // Every text holds exactly the pixels it says it still holds.
+  std::vector<int> held(fb.texts().size() + 1, 0);
   for (int y = 0; y < Framebuffer::kHeight; ++y)
-    for (int x = 0; x < Framebuffer::kWidth; ++x)
+    for (int x = 0; x < Framebuffer::kWidth; ++x) {
       if (fb.at(x, y) > 15) std::abort();
+      ++held[fb.text_at(x, y)];
+    }
+  for (std::size_t n = 0; n < fb.texts().size(); ++n)
+    if (held[n + 1] != fb.texts()[n].kept || fb.texts()[n].kept > fb.texts()[n].pixels) std::abort();
   return 0;
 }

@@ -68,12 +68,13 @@ std::string ascii_look_alike(char32_t glyph) {
 }
 
 TerminalCharset TerminalCharset::from_locale() {
-  // A locale object of its own, with the character type part alone: the
-  // process's locale stays "C", so numbers are read and written as ever.
-  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return TerminalCharset("ANSI_X3.4-1968");
-  TerminalCharset charset(::nl_langinfo_l(CODESET, locale));
-  ::freelocale(locale);
+  // The character type part alone, and only while it is read: the rest of
+  // the locale (numbers with a decimal comma) and the process's own locale
+  // afterwards stay "C", so numbers are read and written as ever.
+  const std::string previous = ::setlocale(LC_CTYPE, nullptr);
+  const char* name = ::setlocale(LC_CTYPE, "") != nullptr ? ::nl_langinfo(CODESET) : "ANSI_X3.4-1968";
+  TerminalCharset charset(name);
+  ::setlocale(LC_CTYPE, previous.c_str());
   return charset;
 }
 

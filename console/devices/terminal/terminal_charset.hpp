@@ -13,7 +13,7 @@ namespace symulacje {
 class TerminalCharset {
  public:
   // The character set of the user's locale (LC_ALL, LC_CTYPE or LANG);
-  // nothing of the process's own locale changes.
+  // the process's own locale is as it was afterwards.
   static TerminalCharset from_locale();
 
   // A set by its name as the C library knows it ("UTF-8", "ISO-8859-2",

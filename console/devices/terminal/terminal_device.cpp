@@ -36,6 +36,9 @@ constexpr int kWindowPollMs = 16;
 // How long a terminal may take to say what it is; one that says nothing
 // gets half-block pictures.
 constexpr Millis kAttributesWait = 300;
+// How long the end of a run waits for an answer asked of the terminal and
+// not yet come.
+constexpr Millis kLateAnswerWait = 100;
 constexpr int kKittyImage = 1;
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlZ = 26;
@@ -181,23 +184,24 @@ void TerminalDevice::enter_graphics() {
   if (!pictures_) {
     const TerminalIdentity identity{std::getenv("TERM"), std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX")};
     std::optional<std::vector<int>> attributes;
-    // A forced sixel picture asks too, so that a terminal that cannot show
-    // it is told of.
-    const bool forced_sixel = forced_pictures_ == PictureKind::Sixel && sixel_available();
-    if (forced_sixel || (!forced_pictures_ && sixel_available() && !speaks_kitty_graphics(identity))) {
+    if (!forced_pictures_ && sixel_available() && !speaks_kitty_graphics(identity)) {
       write_out("\x1b[c");
       const Millis deadline = now() + kAttributesWait;
       for (;;) {
         collect_keys();
-        attributes = parser_.take_device_attributes();
+        attributes = device_attributes_;
         const Millis left = deadline - now();
         if (attributes || input_ended_ || left <= 0) break;
         read_input(static_cast<int>(left));
       }
     }
+    // A forced sixel picture asks as well, without waiting: whether the
+    // terminal lists sixel is told after the run.
+    if (forced_pictures_ == PictureKind::Sixel && sixel_available()) {
+      write_out("\x1b[c");
+      sixel_asked_ = true;
+    }
     pictures_ = choose_pictures(forced_pictures_, identity, attributes, sixel_available());
-    if (forced_sixel && !(attributes && attributes_list_sixel(*attributes)))
-      notice("the terminal did not report sixel graphics; the picture may not have shown");
   }
   picture_stale_ = true;
 }
@@ -268,6 +272,7 @@ void TerminalDevice::collect_keys() {
     keys_.push_back(key);
   };
   while (const auto key = parser_.next(now())) take(*key);
+  if (auto attributes = parser_.take_device_attributes()) device_attributes_ = std::move(attributes);
   if (window_) {
     while (const auto key = window_->poll_key()) take(*key);
     if (window_->closed()) throw Interrupted{};
@@ -303,11 +308,25 @@ bool TerminalDevice::key_ready() {
 
 void TerminalDevice::shutdown(const Display& display) {
   remember(display);
+  if (sixel_asked_) note_unseen_sixel();
   window_.reset();
   if (kitty_used_) write_out(kitty_delete(kKittyImage));
   if (const int error =
           terminal_session::end(final_screen(text_frame(display.text), renderer_.mode(), renderer_.charset())))
     throw DeviceError(DeviceError::Kind::Output, std::string("cannot write to the terminal: ") + std::strerror(error));
+}
+
+void TerminalDevice::note_unseen_sixel() {
+  // An answer still on its way is waited for a little; the keys that come
+  // with it no longer matter.
+  for (const Millis deadline = now() + kLateAnswerWait; !device_attributes_ && !input_ended_ && now() < deadline;) {
+    read_input(static_cast<int>(std::max<Millis>(0, deadline - now())));
+    while (parser_.next(now())) {
+    }
+    if (auto attributes = parser_.take_device_attributes()) device_attributes_ = std::move(attributes);
+  }
+  if (!device_attributes_ || !attributes_list_sixel(*device_attributes_))
+    notice("the terminal did not report sixel graphics; the picture may not have shown");
 }
 
 void TerminalDevice::hand_over() {

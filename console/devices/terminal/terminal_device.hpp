@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "devices/device.hpp"
 #include "devices/graphics_window.hpp"
@@ -55,6 +56,9 @@ class TerminalDevice final : public Device {
   // Moves complete keys from the parser and the window into the queue.
   void collect_keys();
   void write_out(std::string_view bytes);
+  // Tells the user when a forced sixel picture went to a terminal that
+  // does not list sixel.
+  void note_unseen_sixel();
 
   int input_fd_;
   int output_fd_;
@@ -78,6 +82,9 @@ class TerminalDevice final : public Device {
   std::uint64_t picture_generation_ = 0;
   bool picture_stale_ = true;
   bool kitty_used_ = false;
+  // The terminal's last answer to the device attributes query.
+  std::optional<std::vector<int>> device_attributes_;
+  bool sixel_asked_ = false;
 
   int columns_ = 80, rows_ = 25;
   int pixel_width_ = 0, pixel_height_ = 0;

@@ -25,15 +25,15 @@ bool parse_options(int argc, char** argv, Options& o) {
       if (a.rfind(prefix, 0) == 0) return a.substr(prefix.size());
       return std::nullopt;
     };
-    if (const auto v = value("--bin=")) {
-      o.bin = *v;
-    } else if (const auto v = value("--rounds=")) {
-      o.rounds = std::max(1, std::atoi(v->c_str()));
-    } else if (const auto v = value("--runs=")) {
-      o.runs = std::max(1, std::atoi(v->c_str()));
-    } else if (const auto v = value("--only=");
-               v && (*v == "flight" || *v == "whole" || *v == "terminal" || *v == "trig")) {
-      o.only = *v;
+    if (const auto bin = value("--bin=")) {
+      o.bin = *bin;
+    } else if (const auto rounds = value("--rounds=")) {
+      o.rounds = std::max(1, std::atoi(rounds->c_str()));
+    } else if (const auto runs = value("--runs=")) {
+      o.runs = std::max(1, std::atoi(runs->c_str()));
+    } else if (const auto only = value("--only=");
+               only && (*only == "flight" || *only == "whole" || *only == "terminal" || *only == "trig")) {
+      o.only = *only;
     } else {
       std::cerr << "usage: " << argv[0] << " [--bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal|trig]\n"
                 << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"

@@ -67,7 +67,7 @@ void print_table(const std::vector<Row>& rows) {
   // Widths in characters, not bytes: the goals hold "≥" and "≤".
   auto length = [](const std::string& s) {
     std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
   };
   for (std::size_t i = 0; i < head.size(); ++i) width[i] = length(head[i]);

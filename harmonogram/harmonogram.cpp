@@ -181,7 +181,7 @@ static void rysuj_wykres() {
   for (i = 0; i < MAX_IL_PROC; i++) buf_proc[i] = 0;
 
   const bool miesci_sie = il_proc <= 5 && czas_zak[0] <= 600;
-  wys_wiersza = il_proc <= 5 ? 85 : static_cast<std::int16_t>(425 / il_proc);
+  wys_wiersza = static_cast<std::int16_t>(il_proc <= 5 ? 85 : 425 / il_proc);
   koniec_osi = 0;
   if (!miesci_sie) {
     // Najmniejszy krok, przy ktorym na osi wypada najwyzej 13 liczb. Laczny
@@ -257,8 +257,9 @@ static void rysuj_wykres() {
   // Kreski co 20 s do 580 s i liczby co 40 s do 560 s; na osi dopasowanej
   // liczby co krok_osi az do jej konca, kreski tez w polowie miedzy nimi,
   // o ile polowa kroku to cale sekundy.
-  const std::int16_t krok_kreski =
-      koniec_osi == 0 ? 20 : static_cast<std::int16_t>(krok_osi % 2 == 0 ? krok_osi / 2 : krok_osi);
+  const std::int16_t krok_kreski = static_cast<std::int16_t>(koniec_osi == 0     ? 20
+                                                             : krok_osi % 2 == 0 ? krok_osi / 2
+                                                                                 : krok_osi);
   const std::int16_t ostatnia_kreska = koniec_osi == 0 ? 580 : koniec_osi;
   const std::int16_t krok_liczby = koniec_osi == 0 ? 40 : krok_osi;
   const std::int16_t ostatnia_liczba = koniec_osi == 0 ? 560 : koniec_osi;

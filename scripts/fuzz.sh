@@ -8,7 +8,7 @@ set -euo pipefail
 seconds=${1:-15}
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-CXX=clang++ cmake -S . -B build-fuzz -DSYMULACJE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CXX=clang++ cmake -S . -B build-fuzz -DSYMULACJE_FUZZ=ON -DSYMULACJE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
 run_one() {

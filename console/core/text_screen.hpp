@@ -23,7 +23,7 @@ class TextScreen {
   TextScreen();
 
   // 0-based cell access.
-  const Cell& at(int column, int row) const { return cells_[row * kColumns + column]; }
+  const Cell& at(int column, int row) const { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
 
   // 1-based inclusive window; ignored unless it fits the screen.
   void set_window(int left, int top, int right, int bottom);
@@ -55,7 +55,7 @@ class TextScreen {
   void mark_all_changed() { changed_.set(); }
 
  private:
-  Cell& cell(int column, int row) { return cells_[row * kColumns + column]; }
+  Cell& cell(int column, int row) { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
   void set_cell(int column, int row, Cell c);
   void scroll_up(int left, int top, int right, int bottom, std::uint8_t fill_attribute);
 

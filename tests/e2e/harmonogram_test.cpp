@@ -368,7 +368,8 @@ void expect_shown_whole(const Image& img, const Overflow& c) {
   // the colour of its sorted position, starting and ending true to the axis.
   const auto labels = bar_labels(img);
   EXPECT_EQ(labels.size(), c.order.size());
-  std::vector<int> start(static_cast<std::size_t>(c.processors), 0);
+  const auto slot = [](int n) { return static_cast<std::size_t>(n); };
+  std::vector<int> start(slot(c.processors), 0);
   for (std::size_t i = 0; i < c.order.size(); ++i) {
     const Placed& b = c.order[i];
     SCOPED_TRACE("program " + std::to_string(b.program));
@@ -377,16 +378,16 @@ void expect_shown_whole(const Image& img, const Overflow& c) {
     const Word& label = found->second[0];
     const int colour = static_cast<int>(i % 8) + 1;
     EXPECT_EQ(img.at(label.x - 3, label.y - 2), colour);
-    EXPECT_NEAR(label.x - 5, x_of(start[b.processor]), 1.0);
+    EXPECT_NEAR(label.x - 5, x_of(start[slot(b.processor)]), 1.0);
     int nearest = 0;
     for (int p = 1; p < c.processors; ++p)
-      if (std::abs(label_y[p] - label.y) < std::abs(label_y[nearest] - label.y)) nearest = p;
+      if (std::abs(label_y[slot(p)] - label.y) < std::abs(label_y[slot(nearest)] - label.y)) nearest = p;
     EXPECT_EQ(nearest, b.processor) << "label at y = " << label.y;
-    start[b.processor] += b.czas;
+    start[slot(b.processor)] += b.czas;
     bool last_of_row = true;
     for (std::size_t j = i + 1; j < c.order.size(); ++j) last_of_row &= c.order[j].processor != b.processor;
     if (last_of_row) {
-      const int end = static_cast<int>(std::lround(x_of(start[b.processor])));
+      const int end = static_cast<int>(std::lround(x_of(start[slot(b.processor)])));
       ASSERT_LE(end + 2, kWidth - 1);
       EXPECT_EQ(img.at(end - 2, label.y - 2), colour) << "end of the row at x = " << end;
       EXPECT_EQ(img.at(end + 2, label.y - 2), 0) << "end of the row at x = " << end;

@@ -408,7 +408,9 @@ TEST_P(HostileInput, EveryReplyEndsAsTheProgramSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, HostileInput, ::testing::ValuesIn(every_prompt()),
-                         [](const ::testing::TestParamInfo<PromptOf>& info) { return label_of(info.param); });
+                         [](const ::testing::TestParamInfo<PromptOf>& param_info) {
+                           return label_of(param_info.param);
+                         });
 
 // The valid dialogues themselves complete: the rows above rest on them.
 TEST(HostileInputDialogues, EachValidDialogueCompletes) {

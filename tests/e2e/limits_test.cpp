@@ -145,8 +145,8 @@ TEST_P(Limits, BiggerNumbersWrapOntoTheSameChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CountPrompts, Limits, ::testing::ValuesIn(kCountPrompts),
-                         [](const ::testing::TestParamInfo<CountPrompt>& info) {
-                           return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<CountPrompt>& param_info) {
+                           return std::string(param_info.param.label);
                          });
 
 }  // namespace

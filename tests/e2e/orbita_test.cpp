@@ -104,7 +104,7 @@ TEST(Orbita, StraightFallPlotsSixteenPassesOnRow240) {
     // Nothing but the fall, the circle and black anywhere: no text of the
     // dialogue is left on the surface.
     std::size_t others = 0;
-    for (const std::uint8_t c : image.pixels) others += c != 0 && c != kTrajectory && c != kPlanet;
+    for (const std::uint8_t pixel : image.pixels) others += pixel != 0 && pixel != kTrajectory && pixel != kPlanet;
     EXPECT_EQ(others, 0u);
     EXPECT_EQ(pixels_of(image, kTrajectory).size(), fall.size());
     const auto planet = pixels_of(image, kPlanet);

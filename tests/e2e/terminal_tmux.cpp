@@ -220,9 +220,9 @@ void TmuxRun::type(const std::string& literal) { tmux({"send-keys", "-t", "main"
 void TmuxRun::keys(const std::string& key_name) { tmux({"send-keys", "-t", "main", key_name}); }
 void TmuxRun::bytes(const std::string& raw) {
   std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
-  for (unsigned char c : raw) {
+  for (char c : raw) {
     char hex[4];
-    std::snprintf(hex, sizeof hex, "%02x", c);
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
     args.push_back(hex);
   }
   tmux(args);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,7 +15,9 @@
 namespace symulacje {
 namespace {
 
-bool ink(const Glyph8x8& g, int row, int col) { return (g[row] >> (7 - col)) & 1u; }
+using Bytes = std::initializer_list<std::uint8_t>;
+
+bool ink(const Glyph8x8& g, int row, int col) { return ((g[static_cast<std::size_t>(row)] >> (7 - col)) & 1) != 0; }
 
 int pixel_count(const Glyph8x8& g) {
   int n = 0;
@@ -48,7 +51,7 @@ constexpr std::array<std::uint8_t, 18> kPolish = {0xA4, 0xA5, 0x8F, 0x86, 0xA8, 
                                                   0xE4, 0xE0, 0xA2, 0x97, 0x98, 0x8D, 0xAB, 0xBD, 0xBE};
 
 TEST(Font8x8, NulSpaceAndNoBreakSpaceAreEmpty) {
-  for (std::uint8_t ch : {0x00, 0x20, 0xFF}) {
+  for (std::uint8_t ch : Bytes{0x00, 0x20, 0xFF}) {
     EXPECT_TRUE(blank(glyph8x8(ch))) << name(ch) << '\n' << picture(glyph8x8(ch));
   }
 }
@@ -67,7 +70,7 @@ TEST(Font8x8, PrintableAsciiGlyphsAreInkedAndAllDifferent) {
 // descenders and the underscore) the line below.
 TEST(Font8x8, TextGlyphsLeaveSpacingFree) {
   std::vector<std::uint8_t> text;
-  for (int ch = kFirstPrintable; ch <= kLastPrintable; ++ch) text.push_back(ch);
+  for (int ch = kFirstPrintable; ch <= kLastPrintable; ++ch) text.push_back(static_cast<std::uint8_t>(ch));
   text.insert(text.end(), kPolish.begin(), kPolish.end());
   for (std::uint8_t ch : text) {
     const auto& g = glyph8x8(ch);
@@ -92,7 +95,7 @@ TEST(Font8x8, UndrawnBytesShowOneVisiblePlaceholder) {
   const auto& placeholder = glyph8x8(0x01);
   EXPECT_GE(pixel_count(placeholder), 8) << picture(placeholder);
   // Control codes, DEL and code page 852 letters the font does not draw.
-  for (std::uint8_t ch : {0x01, 0x0A, 0x1B, 0x1F, 0x7F, 0x80, 0x81, 0x9E, 0xB5, 0xD0, 0xE1, 0xFE}) {
+  for (std::uint8_t ch : Bytes{0x01, 0x0A, 0x1B, 0x1F, 0x7F, 0x80, 0x81, 0x9E, 0xB5, 0xD0, 0xE1, 0xFE}) {
     EXPECT_EQ(glyph8x8(ch), placeholder) << name(ch) << '\n' << picture(glyph8x8(ch));
   }
   for (int ch = kFirstPrintable; ch <= kLastPrintable; ++ch) {
@@ -185,7 +188,7 @@ TEST(Font8x8, BoxLinesMeetTheEdgesWhereNeighboursJoin) {
     // Every stroke runs unbroken from one edge to another: each connected
     // run of ink touches the border at least twice, so a gap in the middle
     // or a stray pixel shows up as a piece with fewer.
-    std::array<std::array<bool, 8>, 8> done{};
+    bool done[8][8] = {};
     for (int r0 = 0; r0 < 8; ++r0) {
       for (int c0 = 0; c0 < 8; ++c0) {
         if (!ink(g, r0, c0) || done[r0][c0]) continue;
@@ -216,7 +219,7 @@ TEST(Font8x8, BlocksAndShades) {
   const auto& lower = glyph8x8(0xDC);
   const auto& upper = glyph8x8(0xDF);
   EXPECT_EQ(pixel_count(full), 64);
-  for (int r = 0; r < 8; ++r) {
+  for (std::size_t r = 0; r < 8; ++r) {
     EXPECT_EQ(upper[r], r < 4 ? 0xFF : 0x00) << "row " << r;
     EXPECT_EQ(lower[r], r < 4 ? 0x00 : 0xFF) << "row " << r;
   }
@@ -230,9 +233,9 @@ TEST(Font8x8, BlocksAndShades) {
   EXPECT_LT(light, medium);
   EXPECT_LT(medium, dark);
   EXPECT_LT(dark, 64);
-  for (std::uint8_t ch : {0xB0, 0xB1, 0xB2}) {
+  for (std::uint8_t ch : Bytes{0xB0, 0xB1, 0xB2}) {
     const auto& g = glyph8x8(ch);
-    for (int r = 0; r < 8; ++r) {
+    for (std::size_t r = 0; r < 8; ++r) {
       EXPECT_NE(g[r], 0x00) << name(ch) << " row " << r;
       EXPECT_NE(g[r], 0xFF) << name(ch) << " row " << r;
     }

@@ -19,7 +19,7 @@ TEST(Snapshot, TextIs25LinesOf80CharactersAndAttributesInHex) {
   for (std::string line; std::getline(lines, line); ++count) {
     // Every line holds 80 characters, whatever bytes its cells hold.
     std::size_t characters = 0;
-    for (unsigned char c : line) characters += (c & 0xC0) != 0x80;
+    for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     EXPECT_EQ(characters, 80u);
   }
   EXPECT_EQ(count, 25);

@@ -210,7 +210,7 @@ TEST(KittyPicture, ChunksDecodeToTheSurfaceInExactColours) {
   ASSERT_EQ(uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
   ASSERT_EQ(size, rgb.size());
   int wrong = 0;
-  for (int i = 0; i < 640 * 480; ++i) {
+  for (std::size_t i = 0; i < 640 * 480; ++i) {
     const Rgb want = kPalette[fb.data()[i]];
     if (rgb[3 * i] != want.r || rgb[3 * i + 1] != want.g || rgb[3 * i + 2] != want.b) ++wrong;
   }

@@ -25,8 +25,8 @@ struct TerminalFrame {
   static constexpr int kRows = TextScreen::kRows;
 
   TerminalFrame() : TerminalFrame(kColumns, kRows) {}
-  TerminalFrame(int columns, int rows)
-      : columns(columns), rows(rows), cells(static_cast<std::size_t>(columns * rows)) {}
+  TerminalFrame(int width, int height)
+      : columns(width), rows(height), cells(static_cast<std::size_t>(width * height)) {}
 
   int columns;
   int rows;

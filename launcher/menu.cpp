@@ -89,8 +89,9 @@ void draw(int chosen, const std::string& message) {
   for (int i = 0; i < static_cast<int>(programs.size()); ++i) {
     const int row = kTop + 2 + i;
     char name[16];
-    std::snprintf(name, sizeof name, "%-13s", programs[i].name);
-    std::string line = " " + std::to_string(i + 1) + "  " + name + cp852(programs[i].opis);
+    const symulacje::CatalogueEntry& program = programs[static_cast<std::size_t>(i)];
+    std::snprintf(name, sizeof name, "%-13s", program.name);
+    std::string line = " " + std::to_string(i + 1) + "  " + name + cp852(program.opis);
     line.resize(static_cast<std::size_t>(inner), ' ');
     if (i == chosen) {
       put(kLeft + 1, row, kChosen, line);

@@ -34,9 +34,9 @@ std::string format(const char* fmt, const FormatArg* args, std::size_t count) {
     return FormatArg(0);
   };
   const auto as_integer = [](const FormatArg& a) -> long long {
-    return a.kind == FormatArg::Kind::Real ? static_cast<long long>(a.real) : a.integer;
+    return a.kind == FormatArg::Kind::Floating ? static_cast<long long>(a.real) : a.integer;
   };
-  const auto as_real = [](const FormatArg& a) -> double { return a.kind == FormatArg::Kind::Real ? a.real : 0.0; };
+  const auto as_real = [](const FormatArg& a) -> double { return a.kind == FormatArg::Kind::Floating ? a.real : 0.0; };
 
   for (const char* p = fmt; *p != '\0'; ++p) {
     if (*p != '%') {

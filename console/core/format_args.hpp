@@ -13,7 +13,7 @@ namespace symulacje {
 // old 16-bit int (the low 16 bits) by %d; reals are passed as double.
 
 struct FormatArg {
-  enum class Kind : std::uint8_t { Integer, Real, Text };
+  enum class Kind : std::uint8_t { Integer, Floating, Text };
   Kind kind;
   long long integer = 0;
   double real = 0;
@@ -29,9 +29,9 @@ struct FormatArg {
   constexpr FormatArg(long v) : kind(Kind::Integer), integer(v) {}
   constexpr FormatArg(unsigned long v) : kind(Kind::Integer), integer(static_cast<long long>(v)) {}
   constexpr FormatArg(long long v) : kind(Kind::Integer), integer(v) {}
-  constexpr FormatArg(float v) : kind(Kind::Real), real(v) {}
-  constexpr FormatArg(double v) : kind(Kind::Real), real(v) {}
-  FormatArg(Real v) : kind(Kind::Real), real(static_cast<double>(v)) {}
+  constexpr FormatArg(float v) : kind(Kind::Floating), real(v) {}
+  constexpr FormatArg(double v) : kind(Kind::Floating), real(v) {}
+  FormatArg(Real v) : kind(Kind::Floating), real(static_cast<double>(v)) {}
   constexpr FormatArg(const char* v) : kind(Kind::Text), text(v) {}
 };
 

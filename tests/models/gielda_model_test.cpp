@@ -92,7 +92,7 @@ TEST(GieldaModel, RulesAtTheFirstAndTheLastDaysOfAGame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const GieldaGame game = worked_game(c.days, c.scenario);
-    ASSERT_EQ(play_gielda(game).trace.rule[c.company][static_cast<std::size_t>(c.day)], c.rule);
+    ASSERT_EQ(play_gielda(game).trace.rule[c.company][c.day], c.rule);
     EXPECT_EQ(disagreement(game), "");
   }
   // The shortest games, where no rule can fire, and the longest.

@@ -2,7 +2,6 @@
 // a test can say which rule boundary a game reaches.
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 namespace symulacje::models {
@@ -15,8 +14,9 @@ constexpr std::size_t kDays = 50;
 
 // Per company and day; day 0 and the days after the game stay steady / none.
 struct MarketTrace {
-  std::array<std::array<Trend, kDays>, kCompanies> trend{};
-  std::array<std::array<Rule, kDays>, kCompanies> rule{};
+  // Plain arrays, indexed by the models' int company and day numbers.
+  Trend trend[kCompanies][kDays]{};
+  Rule rule[kCompanies][kDays]{};
 };
 
 }  // namespace symulacje::models

@@ -66,14 +66,15 @@ OrbitaFlight random_flight(Draw& d) {
   if (kind < 0.15) {
     // A massless planet, and 1/128 of a pixel or a few a pass along an axis:
     // exact in single precision.
-    f.x = number(d.between(300, 900), 0);
-    f.y = number(d.between(0, 479), 0);
+    const auto whole = [&](long long low, long long high) { return static_cast<double>(d.between(low, high)); };
+    f.x = number(whole(300, 900), 0);
+    f.y = number(whole(0, 479), 0);
     f.m = "0";
-    f.xs = number(d.between(-25600, 8000) / 128.0, 7);
-    f.ys = number(d.between(0, 479) + d.between(0, 127) / 128.0, 7);
-    f.kat = number(d.between(0, 3) * 90, 0);
+    f.xs = number(whole(-25600, 8000) / 128.0, 7);
+    f.ys = number(whole(0, 479) + whole(0, 127) / 128.0, 7);
+    f.kat = number(whole(0, 3) * 90, 0);
     f.ms = "1";
-    f.v = number(d.between(1, 3) / 128.0, 7);
+    f.v = number(whole(1, 3) / 128.0, 7);
     f.k = "1";
     return f;
   }

@@ -104,7 +104,7 @@ TEST(DecimalToExtended, RandomNumbersOverTheWholeRangeReadAsStrtoldDoes) {
   for (std::uint64_t i = 0; i < n; ++i) {
     std::string text = (random() & 1) ? "-" : "";
     const int digits = static_cast<int>(random() % 8 == 0 ? 1 + random() % 400 : 1 + random() % 25);
-    const int point = static_cast<int>(random() % (digits + 1));
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 1));
     for (int d = 0; d < digits; ++d) {
       if (d == point) text += '.';
       text += static_cast<char>('0' + random() % 10);

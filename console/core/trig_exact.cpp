@@ -102,8 +102,8 @@ Series series(const Reduced& in, bool odd) {
 double round_scaled(const BigNatural& value, int bits, bool negative) {
   const int width = static_cast<int>(value.bit_length());
   const int drop = width > 128 ? width - 128 : 0;
-  return round_to_double(value.bits_at(static_cast<std::size_t>(drop)), value.any_bit_below(drop), drop - bits,
-                         negative);
+  return round_to_double(value.bits_at(static_cast<std::size_t>(drop)),
+                         value.any_bit_below(static_cast<std::size_t>(drop)), drop - bits, negative);
 }
 
 }  // namespace

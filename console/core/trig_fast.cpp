@@ -11,6 +11,7 @@
 // truncated (less than one unit off); the bounds below add those up.
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/trig_constants.hpp"
@@ -20,7 +21,15 @@ namespace symulacje::trig {
 
 namespace {
 
-using Words = std::array<std::uint64_t, 5>;  // 320 bits, least significant first
+// A fixed-size array indexed by the int positions the arithmetic counts in.
+template <class T, std::size_t N>
+struct Indexed {
+  std::array<T, N> items{};
+  constexpr T& operator[](int i) { return items[static_cast<std::size_t>(i)]; }
+  constexpr const T& operator[](int i) const { return items[static_cast<std::size_t>(i)]; }
+};
+
+using Words = Indexed<std::uint64_t, 5>;  // 320 bits, least significant first
 
 // The top 128 bits of the 256-bit product.
 u128 multiply_high(u128 a, u128 b) {
@@ -46,7 +55,7 @@ constexpr int kSineTerms = 15;
 constexpr int kCosineTerms = 16;
 
 constexpr auto make_coefficients(int first, int count) {
-  std::array<u128, 17> c{};
+  Indexed<u128, 17> c{};
   for (int k = 1; k <= count; ++k) c[k] = inverse_factorial(2 * k + first);
   return c;
 }
@@ -89,7 +98,7 @@ struct Reduced {
 
 int bit_width(const Words& w) {
   for (int i = 4; i >= 0; --i) {
-    if (w[i] != 0) return 64 * i + std::bit_width(w[i]);
+    if (w[i] != 0) return 64 * i + static_cast<int>(std::bit_width(w[i]));
   }
   return 0;
 }
@@ -110,7 +119,7 @@ u128 bits128(const Words& w, int from) {
 std::optional<Reduced> reduce(std::uint64_t m, int e) {
   // x * 2/pi = m * bits * 2^-318 modulo 4.
   const Words window = two_over_pi_window(e - 2);
-  std::array<std::uint64_t, 6> p{};
+  Indexed<std::uint64_t, 6> p{};
   std::uint64_t carry = 0;
   for (int i = 0; i < 5; ++i) {
     const u128 v = static_cast<u128>(m) * window[i] + carry;
@@ -174,7 +183,7 @@ std::optional<Approximation> approximate(Function f, double x) {
   std::optional<Reduced> reduced;
   if (biased < 1022 || (biased == 1022 && fraction < 0x9000000000000ULL)) {
     // |x| below 0.78125 < pi/4: r = x, exactly.
-    const int width = std::bit_width(m);
+    const int width = static_cast<int>(std::bit_width(m));
     reduced = Reduced{static_cast<u128>(m) << (128 - width), e + width - 128, 0, false, true};
   } else {
     reduced = reduce(m, e);

@@ -11,7 +11,7 @@ namespace {
 
 int bit_width128(u128 v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
-  return high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(v));
+  return static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(v)));
 }
 
 double from_bits(std::uint64_t bits, bool negative) {

@@ -61,7 +61,8 @@ int main() {
       "const std::uint64_t kTwoOverPi[kTwoOverPiWords] = {\n");
   for (int i = 0; i < words; ++i) {
     std::printf("%s0x%016llxULL,%s", i % 4 == 0 ? "  " : " ",
-                static_cast<unsigned long long>(two_over_pi.bits_at(64 * (words - 1 - i))), i % 4 == 3 ? "\n" : "");
+                static_cast<unsigned long long>(two_over_pi.bits_at(static_cast<std::size_t>(64 * (words - 1 - i)))),
+                i % 4 == 3 ? "\n" : "");
   }
   if (words % 4 != 0) std::printf("\n");
   std::printf("};\n\nconst std::uint64_t kQuarterPi[2] = {0x%016llxULL, 0x%016llxULL};\n",

@@ -449,7 +449,10 @@ TEST(HostileSettings, AValueWithControlCharactersIsQuotedEscapedOnOneLine) {
     EXPECT_EQ(r.out, "");
     expect_one_line(r, "\\n\\x1b");
     // No byte the terminal would take as a command.
-    for (unsigned char c : r.err.substr(0, r.err.size() - 1)) EXPECT_TRUE(c >= 0x20 && c != 0x7f) << int{c};
+    for (char ch : r.err.substr(0, r.err.size() - 1)) {
+      const auto c = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(c >= 0x20 && c != 0x7f) << int{c};
+    }
     EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
     EXPECT_EQ(r.err.find('\xff'), std::string::npos);
   }

@@ -121,8 +121,8 @@ class TerminalLocale : public ::testing::Test {
 // Whether a stream holds a byte from 0x80 to 0x9F: a C1 control to an
 // ISO-8859 terminal, which would swallow what follows it.
 bool has_c1_byte(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80 && c < 0xA0) return true;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) return true;
   return false;
 }
 
@@ -139,7 +139,7 @@ TEST_F(TerminalLocale, PolishTextArrivesInTheLocalesCharacterSet) {
     EXPECT_EQ(run.finish(), 0) << locale.name;
     EXPECT_FALSE(has_c1_byte(run.output())) << locale.name;
     if (i == 0) {
-      for (unsigned char c : run.output()) ASSERT_LT(c, 0x80) << "ASCII only";
+      for (char c : run.output()) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "ASCII only";
     }
     ++i;
   }

@@ -28,7 +28,8 @@ fail() {
 programs=(gielda kursy notowania harmonogram procesy orbita stopnie staz symulacje-menu)
 executables=(bin/symulacje)
 for p in "${programs[@]}"; do executables+=("libexec/symulacje/$p"); done
-files=(share/man/man1/symulacje.1.gz share/bash-completion/completions/symulacje
+files=(libexec/symulacje/libsymulacje_png.so share/man/man1/symulacje.1.gz
+  share/bash-completion/completions/symulacje
   share/doc/symulacje/README.md share/doc/symulacje/copyright share/doc/symulacje/changelog.gz)
 if [ "$window" = --window ]; then
   files+=(libexec/symulacje/libsymulacje_window.so share/applications/symulacje.desktop
@@ -43,6 +44,13 @@ verdict="Niestety grajac na gieldzie straciles 156.32 zlotych."
 out=$(printf 'A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n' | env -u SYMULACJE_SNAPSHOTS "$base/bin/symulacje" gielda) ||
   fail "symulacje gielda ended with status $?"
 [[ $out == *"$verdict" ]] || fail "symulacje gielda did not end with the verdict: ${out: -200}"
+
+# A graphics snapshot needs the PNG module: the installed program found it.
+snapshots=$(mktemp -d)
+printf '2\n4\n30\n50\n40\n50\n\n' | SYMULACJE_SNAPSHOTS=$snapshots "$base/bin/symulacje" harmonogram >/dev/null ||
+  fail "symulacje harmonogram with snapshots ended with status $?"
+[ -s "$snapshots/002.png" ] || fail "no graphics snapshot from the installed harmonogram"
+rm -rf "$snapshots"
 
 if [ "$window" = --window ]; then
   # Without a display only the window module itself can say so: the

@@ -29,4 +29,8 @@ ModuleHandle open_module(const char* name) {
   return module;
 }
 
+void* find_symbol(const ModuleHandle& module, const char* name) {
+  return module.handle == nullptr ? nullptr : ::dlsym(module.handle, name);
+}
+
 }  // namespace symulacje

@@ -18,4 +18,12 @@ struct ModuleHandle {
 // Opens the module file `name` from the running program's directory.
 ModuleHandle open_module(const char* name);
 
+// An entry point of an opened module, as the function pointer type `Entry`;
+// nullptr when the module lacks it.
+void* find_symbol(const ModuleHandle& module, const char* name);
+template <class Entry>
+Entry find_entry(const ModuleHandle& module, const char* name) {
+  return reinterpret_cast<Entry>(find_symbol(module, name));
+}
+
 }  // namespace symulacje

@@ -1,45 +1,58 @@
 #include "devices/png_encoder.hpp"
 
-#include <png.h>
-
 #include "core/palette.hpp"
 #include "devices/device_error.hpp"
+#include "devices/module_loader.hpp"
+#include "devices/png_module.hpp"
 
 namespace symulacje {
 namespace {
 
-void append(png_structp png, png_bytep data, png_size_t size) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
-}
+struct PngModule {
+  decltype(&symulacje_png_encode) encode = nullptr;
+  decltype(&symulacje_png_deflate) deflate = nullptr;
+  std::string error;  // why it could not be loaded
+};
 
-void no_flush(png_structp) {}
+const PngModule& png_module() {
+  static const PngModule module = [] {
+    PngModule m;
+    const ModuleHandle handle = open_module(SYMULACJE_PNG_MODULE_FILE);
+    if (handle.handle == nullptr) {
+      m.error = "cannot load the PNG module: " + handle.error;
+      return m;
+    }
+    m.encode = find_entry<decltype(m.encode)>(handle, "symulacje_png_encode");
+    m.deflate = find_entry<decltype(m.deflate)>(handle, "symulacje_png_deflate");
+    if (m.encode == nullptr || m.deflate == nullptr) {
+      m.encode = nullptr;
+      m.deflate = nullptr;
+      m.error = "the PNG module " SYMULACJE_PNG_MODULE_FILE " lacks its entry points";
+    }
+    return m;
+  }();
+  return module;
+}
 
 }  // namespace
 
 std::string encode_png(const Framebuffer& fb) {
-  std::string bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    throw DeviceError(DeviceError::Kind::Snapshot, "libpng could not start");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw DeviceError(DeviceError::Kind::Snapshot, "libpng failed to encode the picture");
-  }
-  png_set_write_fn(png, &bytes, &append, &no_flush);
-  png_set_IHDR(png, info, Framebuffer::kWidth, Framebuffer::kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (std::size_t i = 0; i < 16; ++i) palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
-  png_set_PLTE(png, info, palette, 16);
-  png_write_info(png, info);
-  for (int y = 0; y < Framebuffer::kHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(fb.data() + y * Framebuffer::kWidth));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
+  const PngModule& module = png_module();
+  if (module.encode == nullptr) throw DeviceError(DeviceError::Kind::Snapshot, module.error);
+  std::string out;
+  if (!module.encode(fb.data(), Framebuffer::kWidth, Framebuffer::kHeight, kPalette.data(),
+                     static_cast<int>(kPalette.size()), &out))
+    throw DeviceError(DeviceError::Kind::Snapshot, out);
+  return out;
+}
+
+std::optional<std::string> deflate_fast(std::string_view bytes) {
+  const PngModule& module = png_module();
+  std::string out;
+  if (module.deflate == nullptr ||
+      !module.deflate(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &out))
+    return std::nullopt;
+  return out;
 }
 
 }  // namespace symulacje

@@ -1,10 +1,10 @@
 #include "devices/terminal/kitty_picture.hpp"
 
-#include <zlib.h>
-
-#include <vector>
+#include <optional>
+#include <string_view>
 
 #include "core/palette.hpp"
+#include "devices/png_encoder.hpp"
 
 namespace symulacje {
 namespace {
@@ -12,13 +12,14 @@ namespace {
 // Terminals take the image data in pieces of at most this many characters.
 constexpr std::size_t kChunk = 4096;
 
-std::string base64(const std::vector<unsigned char>& data) {
+std::string base64(std::string_view data) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto byte = [&data](std::size_t i) { return unsigned{static_cast<unsigned char>(data[i])}; };
   std::string out;
   out.reserve((data.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 2 < data.size(); i += 3) {
-    const unsigned v = (unsigned{data[i]} << 16) | (unsigned{data[i + 1]} << 8) | data[i + 2];
+    const unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
     out += kDigits[v >> 18];
     out += kDigits[(v >> 12) & 63];
     out += kDigits[(v >> 6) & 63];
@@ -26,7 +27,7 @@ std::string base64(const std::vector<unsigned char>& data) {
   }
   if (i < data.size()) {
     const bool two = i + 1 < data.size();
-    const unsigned v = (unsigned{data[i]} << 16) | (two ? unsigned{data[i + 1]} << 8 : 0u);
+    const unsigned v = (byte(i) << 16) | (two ? byte(i + 1) << 8 : 0u);
     out += kDigits[v >> 18];
     out += kDigits[(v >> 12) & 63];
     out += two ? kDigits[(v >> 6) & 63] : '=';
@@ -38,20 +39,17 @@ std::string base64(const std::vector<unsigned char>& data) {
 }  // namespace
 
 std::string encode_kitty(const ColourGrid& grid, int columns, int rows, int image_id) {
-  std::vector<unsigned char> rgb;
+  std::string rgb;
   rgb.reserve(grid.colours.size() * 3);
   for (std::uint8_t c : grid.colours) {
     const Rgb colour = kPalette[c & 15];
-    rgb.push_back(colour.r);
-    rgb.push_back(colour.g);
-    rgb.push_back(colour.b);
+    rgb.push_back(static_cast<char>(colour.r));
+    rgb.push_back(static_cast<char>(colour.g));
+    rgb.push_back(static_cast<char>(colour.b));
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(rgb.size()));
-  std::vector<unsigned char> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, rgb.data(), static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK)
-    return {};
-  packed.resize(packed_size);
-  const std::string payload = base64(packed);
+  const std::optional<std::string> packed = deflate_fast(rgb);
+  if (!packed) return {};
+  const std::string payload = base64(*packed);
 
   std::string out;
   for (std::size_t at = 0; at < payload.size() || at == 0; at += kChunk) {

@@ -7,7 +7,8 @@
 
 namespace symulacje {
 
-// Whether this build can make sixel images.
+// Whether this build can make sixel images; loads the sixel module the
+// first time.
 bool sixel_available();
 // The grid (colour numbers) as one sixel image whose palette is the 16
 // screen colours exactly; empty when the build has no sixel support.

@@ -183,8 +183,12 @@ void TerminalDevice::enter_graphics() {
   }
   if (!pictures_) {
     const TerminalIdentity identity{std::getenv("TERM"), std::getenv("KITTY_WINDOW_ID"), std::getenv("TMUX")};
+    // Only a run that may show sixel pictures loads the sixel module.
+    const bool sixel_wanted =
+        forced_pictures_ ? *forced_pictures_ == PictureKind::Sixel : !speaks_kitty_graphics(identity);
+    const bool sixel = sixel_wanted && sixel_available();
     std::optional<std::vector<int>> attributes;
-    if (!forced_pictures_ && sixel_available() && !speaks_kitty_graphics(identity)) {
+    if (!forced_pictures_ && sixel) {
       write_out("\x1b[c");
       const Millis deadline = now() + kAttributesWait;
       for (;;) {
@@ -197,11 +201,11 @@ void TerminalDevice::enter_graphics() {
     }
     // A forced sixel picture asks as well, without waiting: whether the
     // terminal lists sixel is told after the run.
-    if (forced_pictures_ == PictureKind::Sixel && sixel_available()) {
+    if (forced_pictures_ == PictureKind::Sixel && sixel) {
       write_out("\x1b[c");
       sixel_asked_ = true;
     }
-    pictures_ = choose_pictures(forced_pictures_, identity, attributes, sixel_available());
+    pictures_ = choose_pictures(forced_pictures_, identity, attributes, sixel);
   }
   picture_stale_ = true;
 }

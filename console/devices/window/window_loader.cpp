@@ -1,8 +1,6 @@
 // The programs' side of the window device: the module that holds it, with
 // SDL2 and everything under it, is loaded only when a run asks for a window.
 // A run without one then starts as fast as a program without SDL2.
-#include <dlfcn.h>
-
 #include <string>
 
 #include "devices/device_error.hpp"
@@ -34,10 +32,9 @@ WindowModule load() {
                                   : handle.error;
     return module;
   }
-  module.open_graphics_window = reinterpret_cast<decltype(module.open_graphics_window)>(
-      ::dlsym(handle.handle, "symulacje_window_open_graphics_window"));
-  module.make_device =
-      reinterpret_cast<decltype(module.make_device)>(::dlsym(handle.handle, "symulacje_window_make_device"));
+  module.open_graphics_window =
+      find_entry<decltype(module.open_graphics_window)>(handle, "symulacje_window_open_graphics_window");
+  module.make_device = find_entry<decltype(module.make_device)>(handle, "symulacje_window_make_device");
   if (module.open_graphics_window == nullptr || module.make_device == nullptr) {
     module.open_graphics_window = nullptr;
     module.make_device = nullptr;

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 struct Options {
   std::string bin = SYMULACJE_BIN_DIR;
   std::string trivial = BENCH_TRIVIAL;
+  std::string trivial_c = BENCH_TRIVIAL_C;
   int rounds = 5;    // flights of each kind
   int runs = 20;     // whole runs of each program
   std::string only;  // "flight", "whole" or "terminal": just those rows

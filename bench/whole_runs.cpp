@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "bench/peak_memory.hpp"
 #include "bench/rows.hpp"
@@ -20,7 +21,7 @@ WholeRunResults whole_run_rows(const Options& o) {
   std::vector<std::vector<double>> times(examples.size());
   std::vector<long> peak(examples.size());
   std::vector<std::string> problems(examples.size());
-  std::vector<double> trivial_times;
+  std::vector<double> trivial_times, trivial_c_times;
   for (std::size_t i = 0; i < examples.size(); ++i)
     if (!fs::exists(o.bin + "/" + examples[i].program)) problems[i] = "not built";
 
@@ -30,6 +31,8 @@ WholeRunResults whole_run_rows(const Options& o) {
   for (int run = 0; run <= o.runs; ++run) {
     const WholeRun t = run_whole(o.trivial, examples.front().input, {});
     if (run > 0) trivial_times.push_back(t.seconds);
+    const WholeRun c = run_whole(o.trivial_c, examples.front().input, {});
+    if (run > 0) trivial_c_times.push_back(c.seconds);
     for (std::size_t i = 0; i < examples.size(); ++i) {
       if (!problems[i].empty()) continue;
       const WholeRun w = run_whole(o.bin + "/" + examples[i].program, examples[i].input, examples[i].env);
@@ -57,6 +60,11 @@ WholeRunResults whole_run_rows(const Options& o) {
     }
   }
   const double trivial = median(trivial_times);
+  const double trivial_c = median(trivial_c_times);
+  // Against the C yardstick, the slowest program stands for them all.
+  std::optional<std::size_t> slowest;
+  for (std::size_t i = 0; i < examples.size(); ++i)
+    if (problems[i].empty() && (!slowest || median(times[i]) > median(times[*slowest]))) slowest = i;
   for (std::size_t i = 0; i < examples.size(); ++i) {
     const std::string time_name = "2. whole run, " + examples[i].program;
     const std::string memory_name = "4. peak memory, " + examples[i].program;
@@ -76,6 +84,16 @@ WholeRunResults whole_run_rows(const Options& o) {
     results.memory.push_back({memory_name, fixed(mib, 1) + " MiB", "≤ 8 MiB", mib <= 8.0 ? "met" : "MISSED",
                               "VmHWM at exit " + std::to_string(peak[i]) + " KiB, highest of " +
                                   std::to_string(kMemoryRuns) + " headless runs"});
+  }
+  const std::string c_name = "2. whole run, slowest vs trivial C";
+  if (slowest) {
+    const double ratio = median(times[*slowest]) / trivial_c;
+    results.times.push_back({c_name, fixed(ratio, 2), "≤ 1.5", ratio <= 1.5 ? "met" : "MISSED",
+                             examples[*slowest].program + ", median " + fixed(median(times[*slowest]) * 1e3, 2) +
+                                 " ms vs trivial C " + fixed(trivial_c * 1e3, 2) + " ms, " +
+                                 std::to_string(times[*slowest].size()) + " runs each"});
+  } else {
+    results.times.push_back(unavailable(c_name, "≤ 1.5", "no program ran"));
   }
   return results;
 }

@@ -11,8 +11,12 @@ constexpr std::size_t kMostTexts = std::numeric_limits<std::uint16_t>::max();
 }  // namespace
 
 void Framebuffer::clear(std::uint8_t colour) {
-  pixels_.fill(colour);
-  owners_.clear();
+  if (colour == 0)
+    pixels_.zero();
+  else
+    pixels_.fill(colour);
+  if (has_owners_) owners_.zero();
+  has_owners_ = false;
   texts_.clear();
   ++generation_;
 }
@@ -20,7 +24,8 @@ void Framebuffer::clear(std::uint8_t colour) {
 std::uint16_t Framebuffer::add_text(SurfaceText text) {
   if (texts_.size() >= kMostTexts) drop_covered_texts();
   if (texts_.size() >= kMostTexts) return kNoText;
-  if (owners_.empty()) owners_.assign(pixels_.size(), kNoText);
+  static_assert(kNoText == 0, "a surface's pixels start without a text");
+  has_owners_ = true;
   text.pixels = 0;
   text.kept = 0;
   text.clipped = false;

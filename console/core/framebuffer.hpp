@@ -2,11 +2,11 @@
 // the texts drawn on it with the pixels each of them still holds.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/surface_text.hpp"
+#include "core/zeroed_array.hpp"
 
 namespace symulacje {
 
@@ -23,7 +23,7 @@ class Framebuffer {
   void set(int x, int y, std::uint8_t colour) {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
     const std::size_t i = index(x, y);
-    if (!owners_.empty()) release(i);
+    if (has_owners_) release(i);
     pixels_[i] = colour;
     ++generation_;
   }
@@ -41,9 +41,9 @@ class Framebuffer {
   // The texts in the order drawn; number n is texts()[n - 1].
   const std::vector<SurfaceText>& texts() const { return texts_; }
   // The number of the text that holds a pixel, or kNoText.
-  std::uint16_t text_at(int x, int y) const { return owners_.empty() ? kNoText : owners_[index(x, y)]; }
+  std::uint16_t text_at(int x, int y) const { return has_owners_ ? owners_[index(x, y)] : kNoText; }
   // Row by row like data(); null while no text was drawn.
-  const std::uint16_t* text_numbers() const { return owners_.empty() ? nullptr : owners_.data(); }
+  const std::uint16_t* text_numbers() const { return has_owners_ ? owners_.data() : nullptr; }
 
  private:
   static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * kWidth + x); }
@@ -56,9 +56,12 @@ class Framebuffer {
   // Forgets the texts that hold no pixel any more, renumbering the rest.
   void drop_covered_texts();
 
-  std::array<std::uint8_t, kWidth * kHeight> pixels_{};
-  // Made with the first text: a surface without text needs none.
-  std::vector<std::uint16_t> owners_;
+  // Zeros that cost nothing until drawn on: a run that never draws never
+  // touches them.
+  ZeroedArray<std::uint8_t, kWidth * kHeight> pixels_;
+  // In use from the first text: a surface without text needs none.
+  ZeroedArray<std::uint16_t, kWidth * kHeight> owners_;
+  bool has_owners_ = false;
   std::vector<SurfaceText> texts_;
   std::uint64_t generation_ = 0;
 };

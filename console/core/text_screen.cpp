@@ -7,10 +7,10 @@ namespace symulacje {
 TextScreen::TextScreen() { changed_.set(); }
 
 void TextScreen::set_cell(int column, int row, Cell c) {
-  Cell& target = cell(column, row);
-  if (target != c) {
-    target = c;
-    changed_.set(static_cast<std::size_t>(row * kColumns + column));
+  const auto i = static_cast<std::size_t>(row * kColumns + column);
+  if (cells_[i] != c) {
+    cells_[i] = c;
+    changed_[i] = true;
   }
 }
 
@@ -25,8 +25,7 @@ void TextScreen::set_window(int left, int top, int right, int bottom) {
 }
 
 void TextScreen::clear_window() {
-  for (int row = top_; row <= bottom_; ++row)
-    for (int column = left_; column <= right_; ++column) set_cell(column, row, Cell{' ', attribute_});
+  for (int row = top_; row <= bottom_; ++row) fill_row(row, left_, right_, Cell{' ', attribute_});
   cursor_column_ = left_;
   cursor_row_ = top_;
 }
@@ -39,10 +38,25 @@ void TextScreen::go_to(int x, int y) {
   cursor_row_ = row;
 }
 
+// Row by row rather than through set_cell: a program that prints line after
+// line scrolls the whole screen at every line.
 void TextScreen::scroll_up(int left, int top, int right, int bottom, std::uint8_t fill_attribute) {
-  for (int row = top; row < bottom; ++row)
-    for (int column = left; column <= right; ++column) set_cell(column, row, at(column, row + 1));
-  for (int column = left; column <= right; ++column) set_cell(column, bottom, Cell{' ', fill_attribute});
+  for (int row = top; row < bottom; ++row) {
+    const auto first = static_cast<std::size_t>(row * kColumns + left);
+    Cell* target = &cells_[first];
+    const Cell* source = target + kColumns;
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(right - left); ++i) {
+      if (target[i] != source[i]) {
+        target[i] = source[i];
+        changed_[first + i] = true;
+      }
+    }
+  }
+  fill_row(bottom, left, right, Cell{' ', fill_attribute});
+}
+
+void TextScreen::fill_row(int row, int left, int right, Cell c) {
+  for (int column = left; column <= right; ++column) set_cell(column, row, c);
 }
 
 void TextScreen::put_direct(std::uint8_t ch) {

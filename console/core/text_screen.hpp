@@ -58,6 +58,7 @@ class TextScreen {
   Cell& cell(int column, int row) { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
   void set_cell(int column, int row, Cell c);
   void scroll_up(int left, int top, int right, int bottom, std::uint8_t fill_attribute);
+  void fill_row(int row, int left, int right, Cell c);
 
   std::array<Cell, kColumns * kRows> cells_{};
   std::bitset<kColumns * kRows> changed_;

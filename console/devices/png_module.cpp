@@ -37,8 +37,8 @@ __attribute__((visibility("default"))) bool symulacje_png_encode(const std::uint
     return false;
   }
   png_set_write_fn(png, out, &append, &flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color entries[256];
   for (int i = 0; i < colours && i < 256; ++i) entries[i] = {palette[i].r, palette[i].g, palette[i].b};
   png_set_PLTE(png, info, entries, colours);

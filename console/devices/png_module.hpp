@@ -19,8 +19,8 @@ extern "C" {
 // The image (one colour number a pixel, row by row) as an 8-bit indexed,
 // non-interlaced PNG whose palette entry n is palette[n], in `out`; false
 // with the reason in `out` when libpng failed.
-bool symulacje_png_encode(const std::uint8_t* pixels, int width, int height, const symulacje::Rgb* palette,
-                          int colours, std::string* out);
+bool symulacje_png_encode(const std::uint8_t* pixels, int width, int height, const symulacje::Rgb* palette, int colours,
+                          std::string* out);
 
 // `size` bytes as one zlib stream, compressed for speed, in `out`; false
 // when zlib failed.

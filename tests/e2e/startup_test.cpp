@@ -27,8 +27,8 @@ struct Launch {
   const char* name;
   const char* program;
   std::string input;
-  bool terminal;      // in a pseudo-terminal, else headless
-  bool snapshots;     // SYMULACJE_SNAPSHOTS set
+  bool terminal;         // in a pseudo-terminal, else headless
+  bool snapshots;        // SYMULACJE_SNAPSHOTS set
   const char* pictures;  // SYMULACJE_PICTURES, or nullptr
   // In a terminal: the input after this, once the output holds it.
   std::string after_output = {};
@@ -68,8 +68,7 @@ void type(ChildProcess& child, std::string_view input) {
 
 // Reads what the program writes until `wanted` has appeared (or, empty,
 // until the terminal closes), at most `limit`.
-bool read_until(ChildProcess& child, std::string& output, const std::string& wanted,
-                std::chrono::seconds limit = 20s) {
+bool read_until(ChildProcess& child, std::string& output, const std::string& wanted, std::chrono::seconds limit = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (!wanted.empty() && output.find(wanted) != std::string::npos) return true;
@@ -85,8 +84,8 @@ bool read_until(ChildProcess& child, std::string& output, const std::string& wan
 
 std::set<std::string> libraries_of(const Launch& r) {
   static int counter = 0;
-  const fs::path scratch = fs::temp_directory_path() / ("symulacje-startup-" + std::to_string(::getpid()) + "-" +
-                                                        std::to_string(counter++));
+  const fs::path scratch =
+      fs::temp_directory_path() / ("symulacje-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(scratch);
   fs::create_directories(scratch / "loader");
   Command command;

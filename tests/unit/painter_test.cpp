@@ -149,6 +149,31 @@ TEST_F(Surface, TextIsDrawnFromItsTopLeftCornerInTheDrawingColourOverWhatIsThere
     }
 }
 
+TEST_F(Surface, ClearForgetsPixelsAndTextsAndACopyKeepsItsOwn) {
+  paint.set_fill_style(1, 4);
+  paint.bar(0, 0, 639, 479);
+  paint.text(10, 10, "A");
+  const auto held = [](const Framebuffer& f) {
+    int pixels = 0;
+    for (int y = 10; y < 18; ++y)
+      for (int x = 10; x < 18; ++x) pixels += f.text_at(x, y) != Framebuffer::kNoText;
+    return pixels;
+  };
+  const int text_pixels = held(fb);
+  ASSERT_GT(text_pixels, 0);
+  const Framebuffer copy = fb;
+  fb.clear();
+  EXPECT_EQ(lit(fb), Points{});
+  EXPECT_EQ(held(fb), 0);
+  EXPECT_TRUE(fb.texts().empty());
+  EXPECT_EQ(copy.at(639, 479), 4);
+  EXPECT_EQ(held(copy), text_pixels);
+  EXPECT_EQ(copy.texts().size(), 1u);
+  fb.clear(9);
+  EXPECT_EQ(fb.at(0, 0), 9);
+  EXPECT_EQ(fb.at(639, 479), 9);
+}
+
 TEST_F(Surface, TextCellsFillTheirWholeCellInTheCellColours) {
   paint.text_cell(1, 2, Cell{' ', 0x1E});
   EXPECT_EQ(lit(fb).size(), 8u * 16u);

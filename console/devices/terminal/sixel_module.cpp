@@ -15,8 +15,8 @@ int append_to_string(char* data, int size, void* out) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool symulacje_sixel_encode(const std::uint8_t* pixels, int width,
-                                                                             int height, const symulacje::Rgb* palette,
-                                                                             int colours, std::string* out) {
+                                                                              int height, const symulacje::Rgb* palette,
+                                                                              int colours, std::string* out) {
   out->clear();
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;

@@ -27,6 +27,8 @@ bool parse_options(int argc, char** argv, Options& o) {
     };
     if (const auto bin = value("--bin=")) {
       o.bin = *bin;
+    } else if (const auto soft_real_bin = value("--soft-real-bin=")) {
+      o.soft_real_bin = *soft_real_bin;
     } else if (const auto rounds = value("--rounds=")) {
       o.rounds = std::max(1, std::atoi(rounds->c_str()));
     } else if (const auto runs = value("--runs=")) {
@@ -35,8 +37,11 @@ bool parse_options(int argc, char** argv, Options& o) {
                only && (*only == "flight" || *only == "whole" || *only == "terminal" || *only == "trig")) {
       o.only = *only;
     } else {
-      std::cerr << "usage: " << argv[0] << " [--bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal|trig]\n"
+      std::cerr << "usage: " << argv[0]
+                << " [--bin=DIR] [--soft-real-bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal|trig]\n"
                 << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
+                << "  --soft-real-bin  where orbita built with our own real is (default " << SYMULACJE_SOFT_REAL_BIN_DIR
+                << ")\n"
                 << "  --rounds  flights of each kind, side by side with the bare loop (default 5)\n"
                 << "  --runs    whole runs of each program, interleaved (default 20)\n"
                 << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"

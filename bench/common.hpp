@@ -17,6 +17,9 @@ using namespace std::chrono_literals;
 
 struct Options {
   std::string bin = SYMULACJE_BIN_DIR;
+  // orbita built with our own extended real (SYMULACJE_SOFT_REAL), for the
+  // flight row that compares it with the hardware's.
+  std::string soft_real_bin = SYMULACJE_SOFT_REAL_BIN_DIR;
   std::string trivial = BENCH_TRIVIAL;
   std::string trivial_c = BENCH_TRIVIAL_C;
   int rounds = 5;    // flights of each kind

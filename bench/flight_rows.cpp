@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -66,6 +67,7 @@ double time_bare_flight() {
 
 struct FlightDevice {
   std::string label;
+  std::string program;    // orbita's path
   bool terminal = false;  // in a pseudo-terminal (keys through it)
   Environment env;
   double goal = 0.8;
@@ -81,9 +83,9 @@ struct FlightRun {
   std::string unavailable;  // the program said the device is not there
 };
 
-FlightRun fly(const Options& o, const FlightDevice& d, double bare_seconds, const Environment& extra = {}) {
+FlightRun fly(const FlightDevice& d, double bare_seconds, const Environment& extra = {}) {
   FlightRun run;
-  Child child(Launch{o.bin + "/orbita", with(with(base_environment(), d.env), extra), d.terminal});
+  Child child(Launch{d.program, with(with(base_environment(), d.env), extra), d.terminal});
   if (d.terminal) {
     if (!child.wait_for_raw_mode(10s)) {
       run.problem = "the program never took the terminal's keys raw";
@@ -145,16 +147,27 @@ std::vector<Row> flight_rows(const Options& o) {
   std::vector<Row> rows;
   const std::string orbita = o.bin + "/orbita";
   std::vector<FlightDevice> devices;
-  devices.push_back({"headless", false, {{"SYMULACJE_DEVICE", "headless"}}, 0.9, "", {}});
+  devices.push_back({"headless", orbita, false, {{"SYMULACJE_DEVICE", "headless"}}, 0.9, "", {}});
+  // The same flight computed in our own extended real instead of the x87's.
+  const std::string soft_real = o.soft_real_bin + "/orbita";
+  devices.push_back({"headless, our own real",
+                     soft_real,
+                     false,
+                     {{"SYMULACJE_DEVICE", "headless"}},
+                     0.15,
+                     fs::exists(soft_real) ? "" : soft_real + " not built",
+                     {}});
   const std::vector<std::string> no_terminal = {"this build has no terminal device"};
   const std::string terminal_missing = BENCH_HAVE_TERMINAL ? "" : "no terminal device in this build";
   devices.push_back({"terminal, half blocks, pty",
+                     orbita,
                      true,
                      {{"SYMULACJE_DEVICE", "terminal"}, {"SYMULACJE_PICTURES", "blocks"}},
                      0.8,
                      terminal_missing,
                      no_terminal});
   devices.push_back({"terminal, sixel, pty",
+                     orbita,
                      true,
                      {{"SYMULACJE_DEVICE", "terminal"}, {"SYMULACJE_PICTURES", "sixel"}},
                      0.8,
@@ -170,6 +183,7 @@ std::vector<Row> flight_rows(const Options& o) {
     }
   }
   devices.push_back({"window, Xvfb",
+                     orbita,
                      true,
                      {{"SYMULACJE_DEVICE", "window"}, {"DISPLAY", xvfb ? xvfb->display() : ""}},
                      0.8,
@@ -177,7 +191,8 @@ std::vector<Row> flight_rows(const Options& o) {
                      {"this build has no window device", "SYMULACJE_DEVICE=window:"}});
 
   auto name = [](const FlightDevice& d) { return "1. flight, " + d.label; };
-  auto goal = [](const FlightDevice& d) { return "≥ " + fixed(d.goal, 1); };
+  // As many decimals as the goal has: 0.9, 0.15.
+  auto goal = [](const FlightDevice& d) { return "≥ " + fixed(d.goal, std::lround(d.goal * 100) % 10 == 0 ? 1 : 2); };
   if (!fs::exists(orbita)) {
     for (const auto& d : devices) rows.push_back(unavailable(name(d), goal(d), "orbita not built"));
     return rows;
@@ -188,13 +203,21 @@ std::vector<Row> flight_rows(const Options& o) {
   progress("the flight makes " + std::to_string(end.passes) + " passes");
   const double bare_first = time_bare_flight();
 
+  std::vector<std::vector<double>> ratios(devices.size()), rates(devices.size()), startups(devices.size());
+  std::vector<double> bare_rates;
+  std::vector<std::string> problems(devices.size());
+  for (std::size_t i = 0; i < devices.size(); ++i) problems[i] = devices[i].unavailable;
+  std::vector<bool> device_missing(devices.size());
+  for (std::size_t i = 0; i < devices.size(); ++i) device_missing[i] = !devices[i].unavailable.empty();
+
   // Once, untimed: the program's flight ends where the bare loop's does, so
-  // both make the same passes.
-  {
-    progress("checking that orbita's flight ends where the bare loop's does");
+  // both make the same passes; with either real.
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+    if (!problems[i].empty()) continue;
+    progress("checking that orbita's flight (" + devices[i].label + ") ends where the bare loop's does");
     char pattern[] = "/tmp/symulacje-bench-XXXXXX";
     const fs::path dir = ::mkdtemp(pattern);
-    const FlightRun check = fly(o, devices[0], bare_first, {{"SYMULACJE_SNAPSHOTS", dir.string()}});
+    const FlightRun check = fly(devices[i], bare_first, {{"SYMULACJE_SNAPSHOTS", dir.string()}});
     const auto left = leftmost_trajectory_pixel(dir);
     fs::remove_all(dir);
     const int expected = static_cast<int>(end.last_xs);
@@ -203,17 +226,14 @@ std::vector<Row> flight_rows(const Options& o) {
                               : left                 ? "the program's fall ends at x " + std::to_string(*left) +
                                            ", the bare loop's at " + std::to_string(expected)
                                      : "no picture of the fall";
+      if (i == 1) {
+        problems[i] = why;
+        continue;
+      }
       for (const auto& d : devices) rows.push_back({name(d), "failed (" + why + ")", goal(d), "", ""});
       return rows;
     }
   }
-
-  std::vector<std::vector<double>> ratios(devices.size()), rates(devices.size()), startups(devices.size());
-  std::vector<double> bare_rates;
-  std::vector<std::string> problems(devices.size());
-  for (std::size_t i = 0; i < devices.size(); ++i) problems[i] = devices[i].unavailable;
-  std::vector<bool> device_missing(devices.size());
-  for (std::size_t i = 0; i < devices.size(); ++i) device_missing[i] = !devices[i].unavailable.empty();
 
   for (int round = 1; round <= o.rounds; ++round) {
     progress("flight round " + std::to_string(round) + "/" + std::to_string(o.rounds) + ": bare loop");
@@ -222,7 +242,7 @@ std::vector<Row> flight_rows(const Options& o) {
     for (std::size_t i = 0; i < devices.size(); ++i) {
       if (!problems[i].empty()) continue;
       progress("flight round " + std::to_string(round) + ": " + devices[i].label);
-      const FlightRun run = fly(o, devices[i], bare);
+      const FlightRun run = fly(devices[i], bare);
       if (!run.unavailable.empty()) {
         problems[i] = run.unavailable;
         device_missing[i] = true;

@@ -11,8 +11,12 @@ mkdir -p build-bench
 log=build-bench/build.log
 # Only the table goes to standard output; the build's messages to its log,
 # shown when it fails.
+# orbita built with our own extended real beside it, for the flight row that
+# compares the two reals.
 if ! { cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSYMULACJE_BENCH=ON -DSYMULACJE_TESTS=OFF &&
-       cmake --build build-bench -j"$(nproc)"; } >"$log" 2>&1; then
+       cmake --build build-bench -j"$(nproc)" &&
+       cmake -S . -B build-bench-soft-real -DCMAKE_BUILD_TYPE=Release -DSYMULACJE_SOFT_REAL=ON -DSYMULACJE_TESTS=OFF &&
+       cmake --build build-bench-soft-real -j"$(nproc)" --target orbita; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

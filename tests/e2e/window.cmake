@@ -5,9 +5,6 @@ if(TARGET symulacje_window_font)
   add_library(symulacje_x_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/x_session.cpp)
   target_link_libraries(symulacje_x_test_support PUBLIC symulacje_test_support symulacje_core PRIVATE X11::X11)
 
-  add_executable(window_probe ${PROJECT_SOURCE_DIR}/tests/programs/window_probe.cpp)
-  target_link_libraries(window_probe PRIVATE symulacje_runtime)
-
   add_executable(window_test ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
   target_link_libraries(window_test PRIVATE symulacje_x_test_support symulacje_devices GTest::gtest_main util)
   # The programs and this test's own windows load the window module.

@@ -16,6 +16,6 @@ if(SYMULACJE_SANITIZE)
 endif()
 
 foreach(program gielda kursy notowania orbita)
-  symulacje_e2e_test(${program}_model_test ${CMAKE_CURRENT_LIST_DIR}/${program}_model_test.cpp PROGRAMS ${program})
+  symulacje_e2e_test(${program}_model_test ${CMAKE_CURRENT_LIST_DIR}/${program}_model_test.cpp PROGRAMS ${program} LABELS fidelity)
   target_link_libraries(${program}_model_test PRIVATE symulacje_models)
 endforeach()

@@ -17,12 +17,14 @@ scripts/test-package.sh build
 # The same programs computing in our own extended real instead of the
 # hardware's, and built for aarch64 (our own real there too) and run under
 # qemu-user: the dialogue and fidelity suites of the first build run against
-# both. The hostile-input matrix, the 16-bit sweeps and the terminal and
-# window runs stay with the first build.
+# both, and the hostile-input matrix (megabyte digit strings at every real
+# prompt) against the first. The 16-bit sweeps and the terminal and window
+# runs stay with the first build, as does the matrix for aarch64 (nine times
+# slower under qemu).
 cmake -S . -B build-soft-real -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYMULACJE_SOFT_REAL=ON -DSYMULACJE_WERROR=ON
 cmake --build build-soft-real -j"$jobs" --target test_programs
 SYMULACJE_TEST_PROGRAMS="$top/build-soft-real/bin" \
-  ctest --test-dir build --output-on-failure -j"$jobs" -L 'dialogue|fidelity'
+  ctest --test-dir build --output-on-failure -j"$jobs" -L 'dialogue|fidelity|hostile'
 scripts/arm64-libraries.sh build-aarch64-libraries
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DSYMULACJE_ARM64_LIBRARIES="$top/build-aarch64-libraries" -DSYMULACJE_WERROR=ON

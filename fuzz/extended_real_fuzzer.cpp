@@ -1,0 +1,76 @@
+// Our extended real against the x87 it stands in for, on inputs that
+// coverage steers: an odd first byte reads the rest as two operands of every
+// operation and conversion, an even one as decimal text. A difference
+// aborts.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/decimal_to_extended.hpp"
+#include "core/extended_real.hpp"
+#include "core/scan.hpp"
+#include "support/extended_real_hardware.hpp"
+
+using namespace symulacje;
+using testing::hardware;
+using testing::identical;
+
+namespace {
+
+ExtendedReal operand(const std::uint8_t* bytes) {
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::memcpy(&sign_exponent, bytes + 8, sizeof sign_exponent);
+  // A valid encoding: the integer bit set exactly when the exponent is not 0.
+  const std::uint64_t integer = std::uint64_t{1} << 63;
+  significand = (sign_exponent & 0x7FFF) == 0 ? significand & ~integer : significand | integer;
+  return ExtendedReal::from_bits(sign_exponent, significand);
+}
+
+void require(bool same) {
+  if (!same) std::abort();
+}
+
+void operations(ExtendedReal a, ExtendedReal b) {
+  const long double ha = hardware(a), hb = hardware(b);
+  require(identical(a + b, ha + hb));
+  require(identical(a - b, ha - hb));
+  require(identical(a * b, ha * hb));
+  require(identical(a / b, ha / hb));
+  require(identical(sqrt(a), std::sqrt(ha)));
+  require((a < b) == (ha < hb) && (a == b) == (ha == hb) && (a > b) == (ha > hb));
+  const float f = static_cast<float>(a), hf = static_cast<float>(ha);
+  const double d = static_cast<double>(a), hd = static_cast<double>(ha);
+  require(std::memcmp(&f, &hf, sizeof f) == 0 && std::memcmp(&d, &hd, sizeof d) == 0);
+  // Beyond the range the language leaves the hardware's conversion undefined
+  // (the sanitizer stops there); the unit test compares those.
+  if (std::fabs(ha) < 0x1p63L) require(static_cast<long long>(a) == static_cast<long long>(ha));
+}
+
+// Bytes as the characters of a decimal number, digits the likeliest.
+void decimal(const std::uint8_t* data, std::size_t size) {
+  static const char kAlphabet[] = "0123456789012345678901234567890123456789.e-+";
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) text += kAlphabet[data[i] % (sizeof kAlphabet - 1)];
+  Real ignored;
+  const std::size_t length = real_prefix(text, ignored);
+  if (length == 0) return;
+  const std::string token = text.substr(0, length);
+  require(identical(decimal_to_extended(token), std::strtold(token.c_str(), nullptr)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  if ((data[0] & 1) != 0) {
+    if (size >= 21) operations(operand(data + 1), operand(data + 11));
+  } else {
+    decimal(data + 1, size - 1);
+  }
+  return 0;
+}

@@ -1,5 +1,6 @@
 #include "core/framebuffer.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -17,7 +18,19 @@ void Framebuffer::clear(std::uint8_t colour) {
     pixels_.fill(colour);
   if (has_owners_) owners_.zero();
   has_owners_ = false;
+  owned_rows_.reset();
   texts_.clear();
+  ++generation_;
+}
+
+void Framebuffer::fill_rect(int left, int top, int right, int bottom, std::uint8_t colour) {
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  for (int y = top; y <= bottom; ++y) {
+    const std::size_t first = index(left, y);
+    if (owned_rows_[static_cast<std::size_t>(y)])
+      for (std::size_t i = first; i < first + width; ++i) release(i);
+    std::fill_n(pixels_.data() + first, width, colour);
+  }
   ++generation_;
 }
 
@@ -47,6 +60,7 @@ void Framebuffer::set_text(int x, int y, std::uint8_t colour, std::uint16_t numb
   release(i);
   pixels_[i] = colour;
   owners_[i] = number;
+  owned_rows_[static_cast<std::size_t>(y)] = true;
   ++text.pixels;
   ++text.kept;
   ++generation_;

@@ -2,6 +2,7 @@
 // the texts drawn on it with the pixels each of them still holds.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,13 @@ class Framebuffer {
   void set(int x, int y, std::uint8_t colour) {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
     const std::size_t i = index(x, y);
-    if (has_owners_) release(i);
+    if (owned_rows_[static_cast<std::size_t>(y)]) release(i);
     pixels_[i] = colour;
     ++generation_;
   }
+  // The rectangle's pixels (inclusive, all on the surface) in one colour,
+  // as set() on each of them would leave them.
+  void fill_rect(int left, int top, int right, int bottom, std::uint8_t colour);
   const std::uint8_t* data() const { return pixels_.data(); }
   // Grows with every change, so a device can tell whether to redraw.
   std::uint64_t generation() const { return generation_; }
@@ -62,6 +66,9 @@ class Framebuffer {
   // In use from the first text: a surface without text needs none.
   ZeroedArray<std::uint16_t, kWidth * kHeight> owners_;
   bool has_owners_ = false;
+  // The rows where a text holds pixels: drawing elsewhere need not look at
+  // (and so bring in) the text map's pages there.
+  std::bitset<kHeight> owned_rows_;
   std::vector<SurfaceText> texts_;
   std::uint64_t generation_ = 0;
 };

@@ -66,8 +66,7 @@ void Painter::bar(std::int16_t left, std::int16_t top, std::int16_t right, std::
   const int r = std::min<int>(std::max(left, right), Framebuffer::kWidth - 1);
   const int t = std::max<int>(std::min(top, bottom), 0);
   const int b = std::min<int>(std::max(top, bottom), Framebuffer::kHeight - 1);
-  for (int y = t; y <= b; ++y)
-    for (int x = l; x <= r; ++x) fb_.set(x, y, fill_colour_);
+  if (l <= r && t <= b) fb_.fill_rect(l, t, r, b, fill_colour_);
 }
 
 void Painter::circle(std::int16_t cx, std::int16_t cy, std::int16_t radius) {
@@ -129,15 +128,18 @@ void Painter::text_cell(int column, int row, Cell cell) {
   bool lit = false;
   for (std::uint8_t bits : glyph) lit = lit || bits != 0;
   // A cell with nothing to read (a blank, or a character in its own
-  // background colour) is only its colour on the surface.
-  std::uint16_t number = Framebuffer::kNoText;
-  if (lit && foreground != background)
-    number = fb_.add_text(SurfaceText{.source = TextSource::Console,
-                                      .x = column * kCellWidth,
-                                      .y = row * kCellHeight,
-                                      .text = std::string(1, static_cast<char>(cell.ch)),
-                                      .colour = foreground,
-                                      .background = background});
+  // background colour) is only its colour on the surface: one block.
+  if (!lit || foreground == background) {
+    fb_.fill_rect(column * kCellWidth, row * kCellHeight, (column + 1) * kCellWidth - 1, (row + 1) * kCellHeight - 1,
+                  background);
+    return;
+  }
+  const std::uint16_t number = fb_.add_text(SurfaceText{.source = TextSource::Console,
+                                                        .x = column * kCellWidth,
+                                                        .y = row * kCellHeight,
+                                                        .text = std::string(1, static_cast<char>(cell.ch)),
+                                                        .colour = foreground,
+                                                        .background = background});
   for (int y = 0; y < kCellHeight; ++y) {
     // The 8x8 glyph doubled in height fills the 8x16 cell.
     const std::uint8_t bits = glyph[static_cast<std::size_t>(y / 2)];

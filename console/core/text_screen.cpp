@@ -1,6 +1,7 @@
 #include "core/text_screen.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace symulacje {
 
@@ -38,19 +39,21 @@ void TextScreen::go_to(int x, int y) {
   cursor_row_ = row;
 }
 
-// Row by row rather than through set_cell: a program that prints line after
-// line scrolls the whole screen at every line.
+// Row by row rather than cell by cell: a program that prints line after
+// line scrolls the whole screen at every line. A row that changes counts
+// as changed whole.
 void TextScreen::scroll_up(int left, int top, int right, int bottom, std::uint8_t fill_attribute) {
+  static_assert(sizeof(Cell) == 2, "cells are compared and copied as bytes");
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  std::bitset<kColumns * kRows> row_cells;
+  for (std::size_t i = 0; i < width; ++i) row_cells.set(i);
   for (int row = top; row < bottom; ++row) {
     const auto first = static_cast<std::size_t>(row * kColumns + left);
     Cell* target = &cells_[first];
     const Cell* source = target + kColumns;
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(right - left); ++i) {
-      if (target[i] != source[i]) {
-        target[i] = source[i];
-        changed_[first + i] = true;
-      }
-    }
+    if (std::memcmp(source, target, width * sizeof(Cell)) == 0) continue;
+    std::memcpy(target, source, width * sizeof(Cell));
+    changed_ |= row_cells << first;
   }
   fill_row(bottom, left, right, Cell{' ', fill_attribute});
 }

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "support/program_run.hpp"
 
@@ -23,6 +25,18 @@ const char* const kNames[] = {"gielda", "kursy", "notowania", "harmonogram", "pr
 const char kWorkedGame[] = "A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n";
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// A shell command's exit status and what it wrote (standard error joined
+// to standard output by the command itself).
+std::pair<int, std::string> shell(const std::string& command) {
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return {-1, ""};
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+  const int status = ::pclose(out);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
 
 TEST(Launcher, OptionsAndMistakesOnTheCommandLine) {
   struct Case {
@@ -147,17 +161,27 @@ TEST(Launcher, SaysSoWhenTheProgramIsNotThere) {
                              std::filesystem::copy_options::overwrite_existing);
   const std::string command = (directory / "symulacje").string();
   for (const std::string argument : {"gielda", ""}) {
-    const std::string shell = command + (argument.empty() ? "" : " " + argument) + " 2>&1 </dev/null";
-    FILE* out = ::popen(shell.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
-    const int status = ::pclose(out);
-    EXPECT_EQ(WEXITSTATUS(status), 127) << argument << ": " << text;
+    const auto [status, text] = shell(command + (argument.empty() ? "" : " " + argument) + " 2>&1 </dev/null");
+    EXPECT_EQ(status, 127) << argument << ": " << text;
     EXPECT_NE(text.find("symulacje: cannot run " + directory.string() + "/"), std::string::npos) << text;
     EXPECT_EQ(lines(text), 1) << text;
   }
+  std::filesystem::remove_all(directory);
+}
+
+TEST(Launcher, AWindowRunWithoutTheWindowDeviceSaysWhichPackageBringsIt) {
+  const std::filesystem::path bin = SYMULACJE_BIN_DIR;
+  if (!std::filesystem::exists(bin / "libsymulacje_window.so")) GTEST_SKIP() << "this build has no window device";
+  // A program installed without the module beside it.
+  const auto directory = std::filesystem::temp_directory_path() / ("symulacje-no-window-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(directory);
+  std::filesystem::copy_file(bin / "stopnie", directory / "stopnie", std::filesystem::copy_options::overwrite_existing);
+  const auto [status, text] =
+      shell("SYMULACJE_DEVICE=window DISPLAY=:0 " + (directory / "stopnie").string() + " 2>&1 </dev/null");
+  EXPECT_EQ(status, 2) << text;
+  EXPECT_NE(text.find("the window device is not installed"), std::string::npos) << text;
+  EXPECT_NE(text.find("symulacje-window"), std::string::npos) << text;
+  EXPECT_EQ(lines(text), 1) << text;
   std::filesystem::remove_all(directory);
 }
 

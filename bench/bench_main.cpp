@@ -34,19 +34,21 @@ bool parse_options(int argc, char** argv, Options& o) {
     } else if (const auto runs = value("--runs=")) {
       o.runs = std::max(1, std::atoi(runs->c_str()));
     } else if (const auto only = value("--only=");
-               only && (*only == "flight" || *only == "whole" || *only == "terminal" || *only == "trig")) {
+               only &&
+               (*only == "flight" || *only == "whole" || *only == "terminal" || *only == "trig" || *only == "idle")) {
       o.only = *only;
     } else {
-      std::cerr << "usage: " << argv[0]
-                << " [--bin=DIR] [--soft-real-bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal|trig]\n"
-                << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
-                << "  --soft-real-bin  where orbita built with our own real is (default " << SYMULACJE_SOFT_REAL_BIN_DIR
-                << ")\n"
-                << "  --rounds  flights of each kind, side by side with the bare loop (default 5)\n"
-                << "  --runs    whole runs of each program, interleaved (default 20)\n"
-                << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"
-                << "            terminal rows (3, which take the gielda transcript from a whole run), or the\n"
-                << "            sin and cos rows (5)\n";
+      std::cerr
+          << "usage: " << argv[0]
+          << " [--bin=DIR] [--soft-real-bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal|trig|idle]\n"
+          << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
+          << "  --soft-real-bin  where orbita built with our own real is (default " << SYMULACJE_SOFT_REAL_BIN_DIR
+          << ")\n"
+          << "  --rounds  flights of each kind, side by side with the bare loop (default 5)\n"
+          << "  --runs    whole runs of each program, interleaved (default 20)\n"
+          << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"
+          << "            terminal rows (3, which take the gielda transcript from a whole run), or the\n"
+          << "            sin and cos rows (5), or the key-wait CPU and lost-display rows (6, 7)\n";
       return false;
     }
   }
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
     if (options.wants("trig")) {
       const std::vector<Row> trig = trig_rows(options);
       rows.insert(rows.end(), trig.begin(), trig.end());
+    }
+    if (options.wants("idle")) {
+      const std::vector<Row> idle = robustness_rows(options);
+      rows.insert(rows.end(), idle.begin(), idle.end());
     }
   } catch (const std::exception& e) {
     std::cerr << "bench: " << e.what() << "\n";

@@ -30,4 +30,8 @@ std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> giel
 // 5. sin and cos per call, ours against the C library's.
 std::vector<Row> trig_rows(const Options& o);
 
+// 6. CPU used while waiting for a key on each device, and 7. how soon a
+// run ends once its display is killed.
+std::vector<Row> robustness_rows(const Options& o);
+
 }  // namespace symulacje::bench

@@ -124,18 +124,7 @@ void install(int signal_number, void (*handler)(int), bool keep_ignored) {
 
 void end_at_exit() { end({}); }
 
-}  // namespace
-
-bool begin(int input_fd, int output_fd, void (*adjust)(termios&), const char* enter, const char* leave) {
-  if (g_running) return true;
-  if (::tcgetattr(input_fd, &g_saved) != 0) return false;
-  g_input = input_fd;
-  g_output = output_fd;
-  g_changed = g_saved;
-  adjust(g_changed);
-  g_enter = enter;
-  g_leave = leave;
-
+void install_handlers() {
   for (int s : kTerminatingSignals) install(s, &on_terminating_signal, true);
   for (int s : kCrashSignals) {
     struct sigaction action {};
@@ -148,8 +137,27 @@ bool begin(int input_fd, int output_fd, void (*adjust)(termios&), const char* en
   install(SIGTSTP, &on_stop, true);
   install(SIGCONT, &on_continue, false);
   install(SIGWINCH, &on_resize, false);
+}
 
+}  // namespace
+
+bool begin(int input_fd, int output_fd, void (*adjust)(termios&), const char* enter, const char* leave) {
+  if (g_running) return true;
+  if (::tcgetattr(input_fd, &g_saved) != 0) return false;
+  g_input = input_fd;
+  g_output = output_fd;
+  g_changed = g_saved;
+  adjust(g_changed);
+  g_enter = enter;
+  g_leave = leave;
+
+  // Once for the process: a session begun again after its end (a terminal
+  // taken back) keeps the handlers, which must not take themselves for the
+  // ones from before.
+  static bool installed = false;
   g_running = 1;
+  if (!installed) install_handlers();
+  installed = true;
   apply_now();
   static const bool registered = std::atexit(&end_at_exit) == 0;
   (void)registered;

@@ -428,6 +428,63 @@ TEST(HostileSnapshots, ASecondRunIntoADirectoryInUseStopsAtStart) {
   EXPECT_NE(slurp(directory / "002.txt").find("yellow on blue"), std::string::npos);
 }
 
+// A terminal run's messages come once the terminal is the user's again, on
+// the normal screen: after the bytes that leave the alternate screen, or
+// before the run takes the terminal at all.
+TEST(HostileSnapshots, ATerminalRunSaysWhatFailedOnTheNormalScreen) {
+  SYMULACJE_SKIP_UNDER_LAUNCHER("this test runs the program in a terminal here");
+  const fs::path file = fresh("not-a-directory") / "a-file";
+  std::ofstream(file) << "";
+  struct Case {
+    const char* name;
+    std::function<fs::path()> directory;
+    int status;
+    std::string message;
+  };
+  const fs::path planted = fresh("planted-terminal");
+  fs::create_directory(planted / "001.txt");
+  const Case cases[] = {
+      {"a snapshot that fails at the key wait", [&] { return planted; }, 3,
+       "gielda: cannot write the snapshot " + (planted / "001.txt").string() + ": Is a directory"},
+      {"a snapshot directory that cannot be made", [&] { return file; }, 2,
+       "gielda: cannot make the snapshot directory " + file.string() + ": Not a directory"},
+  };
+  // One case's failed assertion ends that case only.
+  const auto check = [](const Case& c) {
+    SCOPED_TRACE(c.name);
+    Command command;
+    command.argv = program_command("gielda");
+    command.terminal = symulacje::testing::TerminalSize{};
+    command.environment = {{"SYMULACJE_DEVICE", "terminal"},
+                           {"SYMULACJE_SNAPSHOTS", c.directory().string()},
+                           {"TERM", "xterm-256color"},
+                           {"DISPLAY", std::nullopt}};
+    ChildProcess run(command);
+    const std::string typed = "A\r100\r10\rB\r50\r20\rC\r20\r30\r10\r1\r\r";
+    ASSERT_EQ(::write(run.input(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::string shown;
+    for (;;) {
+      pollfd p{run.output(), POLLIN, 0};
+      if (::poll(&p, 1, 20000) <= 0) break;
+      char buffer[4096];
+      const ssize_t n = ::read(run.output(), buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO: the program and its terminal are gone
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto status = run.wait(std::chrono::seconds(20));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, c.status);
+    const auto message = shown.find(c.message);
+    ASSERT_NE(message, std::string::npos) << shown;
+    const auto left = shown.rfind("\x1b[?1049l");
+    if (left != std::string::npos) {
+      EXPECT_GT(message, left);
+    }
+    EXPECT_EQ(shown.find("\x1b[?1049h", message), std::string::npos);
+  };
+  for (const Case& c : cases) check(c);
+}
+
 // ---------------------------------------------------------------------------
 // Settings
 

@@ -243,11 +243,12 @@ TEST_F(WindowKeys, DigitsEnterFunctionAndCursorKeysAndPolishLetters) {
   const auto id = x.find_window("window_probe");
   ASSERT_TRUE(id) << "no window";
   ASSERT_TRUE(probe.wait_for_snapshot(1));
-  x.press(*id, {"1", "2", "Return", "F1", "F10", "Up", "Delete", "KP_Enter", "BackSpace", "Tab", "ctrl+a", "a",
-                "aogonek", "zabovedot", "Escape"});
+  // Linefeed (what xdotool types for "\n") is Enter too.
+  x.press(*id, {"1", "2", "Return", "F1", "F10", "Up", "Delete", "KP_Enter", "Linefeed", "BackSpace", "Tab", "ctrl+a",
+                "a", "aogonek", "zabovedot", "Escape"});
   ASSERT_EQ(probe.wait(), 0);
   const RunResult r = probe.result();
-  EXPECT_EQ(trimmed(r.rows(r.last())[0]), "klawisze: 49 50 13 0 59 0 68 0 72 0 83 13 8 9 1 97 165 190 27");
+  EXPECT_EQ(trimmed(r.rows(r.last())[0]), "klawisze: 49 50 13 0 59 0 68 0 72 0 83 13 13 8 9 1 97 165 190 27");
 }
 
 // Started from a terminal, a window run also takes the terminal's keys,

@@ -41,6 +41,7 @@ class XServer {
   XServer() = default;
 
   const std::string& display() const { return xvfb_.display(); }
+  pid_t server_pid() const { return xvfb_.pid(); }
 
   // The id of the first window with exactly this title, waiting for it.
   std::optional<std::string> find_window(const std::string& title,

@@ -20,6 +20,8 @@ class Xvfb {
 
   // ":N"
   const std::string& display() const { return display_; }
+  // The server's process, for tests that stop or kill it.
+  pid_t pid() const { return server_->pid(); }
 
  private:
   std::unique_ptr<ChildProcess> server_;

@@ -107,6 +107,9 @@ TEST(ScreenFit, LargestWholeScaleCentredAndNeverBelowOne) {
       {3840, 2160, 640, 480, {640, 120, 4, 2560, 1920}},
       {640, 480, 640, 400, {0, 40, 1, 640, 400}},
       {1280, 960, 640, 400, {0, 80, 2, 1280, 800}},
+      // Text takes the screen's scale, not the largest that fits it alone.
+      {1280, 800, 640, 400, {320, 200, 1, 640, 400}},
+      {1280, 800, 640, 480, {320, 160, 1, 640, 480}},
       {300, 200, 640, 480, {0, 0, 1, 640, 480}},
   };
   // clang-format on

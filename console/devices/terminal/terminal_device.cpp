@@ -11,6 +11,7 @@
 #include <string>
 
 #include "devices/device_error.hpp"
+#include "devices/display_watch.hpp"
 #include "devices/terminal/cell_colours.hpp"
 #include "devices/terminal/half_blocks.hpp"
 #include "devices/terminal/kitty_picture.hpp"
@@ -31,7 +32,7 @@ constexpr auto kWindowFrameInterval = std::chrono::milliseconds(16);
 // Drawing may take at most this share of a long computation's time: a slow
 // terminal picture is then shown less often.
 constexpr int kComputeShare = 16;
-// How often a key wait looks at the window as well as the terminal.
+// How often a key wait looks at a window that has no descriptor to wait on.
 constexpr int kWindowPollMs = 16;
 // How long a terminal may take to say what it is; one that says nothing
 // gets half-block pictures.
@@ -128,7 +129,10 @@ void TerminalDevice::show(bool force_window) {
 void TerminalDevice::show_window(bool force) {
   const auto start = Clock::now();
   if (!force && start < next_window_frame_) return;
-  if (force || graphics_->generation() != window_generation_) window_->show(*graphics_);
+  if (force || graphics_->generation() != window_generation_) {
+    const DisplayWatch::Inside inside(watch_.get());
+    window_->show(*graphics_);
+  }
   window_generation_ = graphics_->generation();
   next_window_frame_ = start + kWindowFrameInterval;
 }
@@ -176,7 +180,12 @@ void TerminalDevice::show_picture() {
 
 void TerminalDevice::enter_graphics() {
   in_graphics_ = true;
-  if (set("DISPLAY") || set("WAYLAND_DISPLAY")) window_ = open_graphics_window(program_invocation_short_name);
+  if (set("DISPLAY") || set("WAYLAND_DISPLAY")) {
+    // From here on a display that stops answering could hold the run.
+    if (!watch_) watch_ = std::make_unique<DisplayWatch>(input_fd_);
+    const DisplayWatch::Inside inside(watch_.get());
+    window_ = open_graphics_window(program_invocation_short_name);
+  }
   if (window_) {
     window_generation_ = graphics_->generation() - 1;
     return;
@@ -212,7 +221,7 @@ void TerminalDevice::enter_graphics() {
 
 void TerminalDevice::leave_graphics() {
   in_graphics_ = false;
-  window_.reset();
+  close_window();
   if (kitty_used_) write_out(kitty_delete(kKittyImage));
   // The text screen comes back whole, over whatever the picture left.
   renderer_.invalidate();
@@ -247,9 +256,11 @@ bool TerminalDevice::take_signals() {
 
 bool TerminalDevice::read_input(int timeout_ms) {
   if (input_ended_) return false;
-  pollfd p{input_fd_, POLLIN, 0};
-  const int ready = ::poll(&p, 1, timeout_ms);
-  if (ready <= 0) return true;  // nothing yet, or a signal came
+  // The window's events wake the wait too, when it has a descriptor.
+  const int window_fd = window_ ? window_->event_fd() : -1;
+  pollfd p[2] = {{input_fd_, POLLIN, 0}, {window_fd, POLLIN, 0}};
+  const int ready = ::poll(p, window_fd >= 0 ? 2 : 1, timeout_ms);
+  if (ready <= 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;  // nothing yet, a signal, the window
   char buffer[4096];
   const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
   if (n > 0) {
@@ -264,7 +275,7 @@ bool TerminalDevice::read_input(int timeout_ms) {
 
 void TerminalDevice::collect_keys() {
   auto take = [this](Key key) {
-    if (!key.extended && key.code == kCtrlC) throw Interrupted{};
+    if (!key.extended && key.code == kCtrlC) interrupted();
     if (!key.extended && key.code == kCtrlZ) {
       terminal_session::suspend();
       take_signals();
@@ -275,12 +286,32 @@ void TerminalDevice::collect_keys() {
     if (too_small_) return;
     keys_.push_back(key);
   };
+  if (watch_) {
+    const std::string typed = watch_->take_typed();
+    if (!typed.empty()) parser_.feed(typed, now());
+  }
   while (const auto key = parser_.next(now())) take(*key);
   if (auto attributes = parser_.take_device_attributes()) device_attributes_ = std::move(attributes);
   if (window_) {
-    while (const auto key = window_->poll_key()) take(*key);
-    if (window_->closed()) throw Interrupted{};
+    bool closed = false;
+    {
+      const DisplayWatch::Inside inside(watch_.get());
+      while (const auto key = window_->poll_key()) take(*key);
+      closed = window_->closed();
+    }
+    if (closed) interrupted();
   }
+}
+
+void TerminalDevice::interrupted() {
+  // A window that does not answer cannot keep the run from ending now.
+  if (watch_) watch_->ending();
+  throw Interrupted{};
+}
+
+void TerminalDevice::close_window() {
+  const DisplayWatch::Inside inside(watch_.get());
+  window_.reset();
 }
 
 std::optional<Key> TerminalDevice::read_key() {
@@ -294,7 +325,7 @@ std::optional<Key> TerminalDevice::read_key() {
     if (input_ended_) return std::nullopt;
     int timeout = -1;
     if (const auto deadline = parser_.deadline()) timeout = static_cast<int>(std::max<Millis>(0, *deadline - now()));
-    if (window_) timeout = timeout < 0 ? kWindowPollMs : std::min(timeout, kWindowPollMs);
+    if (window_ && window_->event_fd() < 0) timeout = timeout < 0 ? kWindowPollMs : std::min(timeout, kWindowPollMs);
     read_input(timeout);
     if (take_signals() && text_ != nullptr) show(true);
     if (window_) show_window(false);
@@ -313,7 +344,7 @@ bool TerminalDevice::key_ready() {
 void TerminalDevice::shutdown(const Display& display) {
   remember(display);
   if (sixel_asked_) note_unseen_sixel();
-  window_.reset();
+  close_window();
   if (kitty_used_) write_out(kitty_delete(kKittyImage));
   if (const int error =
           terminal_session::end(final_screen(text_frame(display.text), renderer_.mode(), renderer_.charset())))

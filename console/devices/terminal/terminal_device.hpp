@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "devices/device.hpp"
+#include "devices/display_watch.hpp"
 #include "devices/graphics_window.hpp"
 #include "devices/settings.hpp"
 #include "devices/terminal/colours.hpp"
@@ -55,6 +56,9 @@ class TerminalDevice final : public Device {
   bool read_input(int timeout_ms);
   // Moves complete keys from the parser and the window into the queue.
   void collect_keys();
+  // The user asked for the end: Ctrl-C, or the window closed.
+  [[noreturn]] void interrupted();
+  void close_window();
   void write_out(std::string_view bytes);
   // Tells the user when a forced sixel picture went to a terminal that
   // does not list sixel.
@@ -77,6 +81,9 @@ class TerminalDevice final : public Device {
   bool in_graphics_ = false;  // the surface is being shown
   std::optional<PictureKind> pictures_;
   std::unique_ptr<GraphicsWindow> window_;
+  // Watches the terminal for Ctrl-C while a call on the window's display
+  // does not come back; made when a window may first open.
+  std::unique_ptr<DisplayWatch> watch_;
   Clock::time_point next_window_frame_{};
   std::uint64_t window_generation_ = 0;
   std::uint64_t picture_generation_ = 0;

@@ -13,11 +13,15 @@ struct ScreenFit {
   int width = 0, height = 0;  // the scaled picture
 };
 
-// A window smaller than the picture still shows it at scale 1, from its
+// The scale is the 640x480 screen's for every picture, so that the text
+// screen (640x400) and the graphics surface show at one size in one window.
+// A window smaller than the screen still shows it at scale 1, from its
 // top-left corner: cut at the far edges rather than shrunk.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
 constexpr ScreenFit fit_picture(int window_width, int window_height, int picture_width, int picture_height) {
   ScreenFit f;
-  f.scale = std::max(1, std::min(window_width / picture_width, window_height / picture_height));
+  f.scale = std::max(1, std::min(window_width / kScreenWidth, window_height / kScreenHeight));
   f.width = picture_width * f.scale;
   f.height = picture_height * f.scale;
   f.x = std::max(0, (window_width - f.width) / 2);

@@ -28,6 +28,8 @@ class SdlGraphicsWindow final : public GraphicsWindow {
     return key.key;
   }
 
+  int event_fd() const override { return canvas_.event_fd(); }
+
   bool closed() const override {
     // A close may be the only thing that happened since the last key poll.
     canvas_.pump(keys_);

@@ -4,61 +4,37 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+
+#include "devices/tty_session.hpp"
 
 namespace symulacje {
 namespace {
 
-// What a signal handler needs to give the terminal back before the signal
-// ends the process.
-int g_fd = -1;
-termios g_saved{};
-volatile std::sig_atomic_t g_raw = 0;
-
-void restore_and_reraise(int signal_number) {
-  if (g_raw) ::tcsetattr(g_fd, TCSANOW, &g_saved);
-  g_raw = 0;
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-
-void install_handlers() {
-  for (int s : kEndingSignals) {
-    struct sigaction current {};
-    // A handler someone else installed (a sanitizer, say) stays.
-    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(s, &restore_and_reraise);
-  }
+// Keys one by one and unechoed; Ctrl-C and Ctrl-Z arrive as keys, so the
+// window and the terminal stop the program the same way.
+void keys_raw(termios& t) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | ISTRIP);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
 }
 
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
-  if (::tcgetattr(fd_, &g_saved) != 0) return;
-  termios raw = g_saved;
-  // Keys one by one and unechoed; Ctrl-C and Ctrl-Z arrive as keys, so the
-  // window and the terminal stop the program the same way.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | ISTRIP);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  g_fd = fd_;
-  install_handlers();
-  if (::tcsetattr(fd_, TCSANOW, &raw) != 0) return;
-  g_raw = 1;
-  active_ = true;
+  // Nothing is written to the terminal: the window shows the screen.
+  active_ = tty_session::begin(fd_, fd_, &keys_raw, "", "");
 }
 
 void TerminalKeyboard::restore() {
   if (!active_) return;
   active_ = false;
-  g_raw = 0;
-  ::tcsetattr(fd_, TCSANOW, &g_saved);
+  tty_session::end({});
 }
 
-void TerminalKeyboard::read_available(std::deque<WindowKey>& keys) {
+void TerminalKeyboard::read_available(std::deque<WindowKey>& keys, std::string_view typed) {
   if (!active_) return;
+  decoder_.feed(typed);
   for (;;) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) break;

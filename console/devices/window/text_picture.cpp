@@ -5,6 +5,7 @@
 namespace symulacje {
 
 void TextPicture::draw(const TextScreen& screen, bool blink_visible, bool cursor_visible) {
+  const int cursor_column = screen.cursor_column(), cursor_row = screen.cursor_row();
   for (int row = 0; row < TextScreen::kRows; ++row) {
     for (int column = 0; column < TextScreen::kColumns; ++column) {
       const Cell cell = screen.at(column, row);
@@ -12,22 +13,24 @@ void TextPicture::draw(const TextScreen& screen, bool blink_visible, bool cursor
       const std::uint8_t background = (cell.attr >> 4) & 0x07;
       const bool hidden = (cell.attr & 0x80) && !blink_visible;
       const std::uint8_t foreground = hidden ? background : cell.attr & 0x0F;
+      const bool cursor = cursor_visible && column == cursor_column && row == cursor_row;
+      // What the cell's pixels depend on; a cell drawn so already stays.
+      const std::uint32_t look = 0x80000000u | (std::uint32_t{cell.ch} << 16) | (std::uint32_t{foreground} << 8) |
+                                 (std::uint32_t{background} << 4) | (cursor ? 1u : 0u);
+      std::uint32_t& drawn = drawn_[static_cast<std::size_t>(row * TextScreen::kColumns + column)];
+      if (drawn == look) continue;
+      drawn = look;
       const Glyph8x16& glyph = glyph8x16(cell.ch);
       std::uint8_t* out = &pixels_[static_cast<std::size_t>(row * kCellHeight * kWidth + column * kCellWidth)];
       for (int y = 0; y < kCellHeight; ++y, out += kWidth) {
         const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
         for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? foreground : background;
+        // The cursor takes the colour of the character under it, as the hardware drew it.
+        if (cursor && y >= kCursorTop && y <= kCursorBottom)
+          for (int x = 0; x < kCellWidth; ++x) out[x] = cell.attr & 0x0F;
       }
     }
   }
-  if (!cursor_visible) return;
-  const int column = screen.cursor_column(), row = screen.cursor_row();
-  if (column < 0 || row < 0 || column >= TextScreen::kColumns || row >= TextScreen::kRows) return;
-  // The cursor takes the colour of the character under it, as the hardware drew it.
-  const std::uint8_t colour = screen.at(column, row).attr & 0x0F;
-  for (int y = kCursorTop; y <= kCursorBottom; ++y)
-    for (int x = 0; x < kCellWidth; ++x)
-      pixels_[static_cast<std::size_t>((row * kCellHeight + y) * kWidth + column * kCellWidth + x)] = colour;
 }
 
 bool has_blinking_cells(const TextScreen& screen) {

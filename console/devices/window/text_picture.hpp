@@ -21,7 +21,8 @@ class TextPicture {
   static constexpr int kCursorBottom = 14;
 
   // `blink_visible`: whether blinking characters show in this phase;
-  // `cursor_visible`: whether the cursor shows in this phase.
+  // `cursor_visible`: whether the cursor shows in this phase. Only cells
+  // that look different from the last drawing are drawn again.
   void draw(const TextScreen& screen, bool blink_visible, bool cursor_visible);
 
   // Colour numbers, row by row.
@@ -30,6 +31,8 @@ class TextPicture {
 
  private:
   std::array<std::uint8_t, kWidth * kHeight> pixels_{};
+  // How each cell was last drawn (character, colours, cursor); 0: not yet.
+  std::array<std::uint32_t, TextScreen::kColumns * TextScreen::kRows> drawn_{};
 };
 
 // Whether any cell of the screen blinks.

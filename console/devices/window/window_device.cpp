@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <optional>
 
+#include "devices/display_watch.hpp"
 #include "devices/window/sdl_canvas.hpp"
 #include "devices/window/terminal_keyboard.hpp"
 #include "devices/window/text_picture.hpp"
@@ -27,14 +29,13 @@ constexpr milliseconds kCursorPhase{250};
 // a slow display.
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 constexpr int kShowingShare = 8;
-// How long a key wait sleeps on the window alone before looking at the
-// terminal again.
-constexpr int kTerminalPollMs = 10;
 
 class WindowDevice final : public Device {
  public:
+  // The terminal is taken raw only once the window is there: a display
+  // that does not answer meanwhile leaves it as it was, Ctrl-C and all.
   WindowDevice() : canvas_(std::make_unique<SdlCanvas>(program_invocation_short_name)), start_(Clock::now()) {
-    if (::isatty(STDIN_FILENO)) terminal_.emplace(STDIN_FILENO);
+    take_terminal();
   }
 
   void present(const Display& display) override {
@@ -54,9 +55,9 @@ class WindowDevice final : public Device {
       }
       const auto now = Clock::now();
       draw(now);
-      int timeout = static_cast<int>(std::chrono::duration_cast<milliseconds>(next_animation(now) - now).count()) + 1;
-      if (terminal_) timeout = std::min(timeout, kTerminalPollMs);
-      canvas_->wait(window_keys_, timeout);
+      const int timeout =
+          static_cast<int>(std::chrono::duration_cast<milliseconds>(next_animation(now) - now).count()) + 1;
+      wait(timeout);
     }
   }
 
@@ -76,18 +77,23 @@ class WindowDevice final : public Device {
   }
 
   void shutdown(const Display&) override {
-    if (terminal_) terminal_->restore();
-    canvas_.reset();
+    // The window goes first, with the terminal still watched: a display that
+    // does not answer cannot keep Ctrl-C from ending the run.
+    {
+      const DisplayWatch::Inside inside(watch_.get());
+      canvas_.reset();
+    }
+    give_terminal_back();
   }
 
   void hand_over() override {
-    terminal_.reset();
+    give_terminal_back();
     if (canvas_) canvas_->hide();
   }
 
   void take_back() override {
-    if (::isatty(STDIN_FILENO)) terminal_.emplace(STDIN_FILENO);
     if (canvas_) canvas_->reveal();
+    take_terminal();
     shown_.reset();
   }
 
@@ -106,19 +112,61 @@ class WindowDevice final : public Device {
     graphics_mode_ = display.graphics_mode;
   }
 
+  void take_terminal() {
+    if (!::isatty(STDIN_FILENO)) return;
+    terminal_.emplace(STDIN_FILENO);
+    watch_ = std::make_unique<DisplayWatch>(STDIN_FILENO);
+  }
+
+  void give_terminal_back() {
+    watch_.reset();
+    terminal_.reset();
+  }
+
+  // The user asked for the end: the window closed, or Ctrl-C.
+  [[noreturn]] void interrupted() {
+    if (watch_) watch_->ending();
+    throw Interrupted{};
+  }
+
   // Keys from the window and the terminal, in the order taken; a close or
   // Ctrl-C is an interrupt.
   void take_keys() {
     if (!canvas_) return;
-    canvas_->pump(window_keys_);
-    if (canvas_->close_requested()) throw Interrupted{};
-    if (terminal_) terminal_->read_available(window_keys_);
+    {
+      const DisplayWatch::Inside inside(watch_.get());
+      canvas_->pump(window_keys_);
+    }
+    if (canvas_->close_requested()) interrupted();
+    if (terminal_) terminal_->read_available(window_keys_, watch_ ? watch_->take_typed() : std::string());
     while (!window_keys_.empty()) {
       const WindowKey key = window_keys_.front();
       window_keys_.pop_front();
-      if (key.interrupt) throw Interrupted{};
+      if (key.interrupt) interrupted();
       keys_.push_back(key.key);
     }
+  }
+
+  // Sleeps until the window or the terminal has something, or `timeout_ms`.
+  void wait(int timeout_ms) {
+    const int window_fd = canvas_->event_fd();
+    const int terminal_fd = terminal_ ? terminal_->fd() : -1;
+    if (window_fd >= 0) {
+      // Whatever Xlib read meanwhile (while drawing) is taken first: the
+      // descriptor shows only what is still unread.
+      {
+        const DisplayWatch::Inside inside(watch_.get());
+        canvas_->pump(window_keys_);
+      }
+      if (!window_keys_.empty() || canvas_->close_requested()) return;
+      pollfd fds[2] = {{window_fd, POLLIN, 0}, {terminal_fd, POLLIN, 0}};
+      ::poll(fds, 2, timeout_ms);
+      return;
+    }
+    // No descriptor to wait on: SDL's own wait, looking at the terminal now and then.
+    constexpr int kTerminalLookMs = 10;
+    const DisplayWatch::Inside inside(watch_.get());
+    canvas_->wait(window_keys_, terminal_fd >= 0 ? std::min(timeout_ms, kTerminalLookMs) : timeout_ms);
   }
 
   bool phase_visible(Clock::time_point now, milliseconds phase) const { return ((now - start_) / phase) % 2 == 0; }
@@ -133,6 +181,7 @@ class WindowDevice final : public Device {
     if (text_ == nullptr || !canvas_) return;
     if (graphics_mode_) {
       if (shown_ && shown_->graphics && shown_->generation == graphics_->generation()) return;
+      const DisplayWatch::Inside inside(watch_.get());
       canvas_->show(graphics_->data(), Framebuffer::kWidth, Framebuffer::kHeight);
       shown_ = Shown{true, graphics_->generation()};
       return;
@@ -150,12 +199,14 @@ class WindowDevice final : public Device {
         shown_->blink_visible == now_shown.blink_visible && shown_->cursor_visible == now_shown.cursor_visible)
       return;
     picture_.draw(*text_, now_shown.blink_visible, now_shown.cursor_visible);
+    const DisplayWatch::Inside inside(watch_.get());
     canvas_->show(picture_.data(), TextPicture::kWidth, TextPicture::kHeight);
     shown_ = now_shown;
   }
 
   std::unique_ptr<SdlCanvas> canvas_;  // closed at shutdown
   std::optional<TerminalKeyboard> terminal_;
+  std::unique_ptr<DisplayWatch> watch_;  // while terminal_ is there
   Clock::time_point start_;
   Clock::time_point next_frame_{};
   std::deque<WindowKey> window_keys_;

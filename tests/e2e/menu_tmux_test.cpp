@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e/terminal_tmux.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 
@@ -42,6 +43,7 @@ void leave(TmuxRun& run) {
 }
 
 TEST(MenuTmux, ArrowsMoveTheChoiceEnterRunsItAndTheMenuComesBack) {
+  SYMULACJE_SKIP_WITHOUT("tmux");
   TmuxRun run("symulacje", true_colour());
   ASSERT_TRUE(run.wait_for_text(kCaption));
   const auto rows = run.rows();
@@ -70,6 +72,7 @@ TEST(MenuTmux, ArrowsMoveTheChoiceEnterRunsItAndTheMenuComesBack) {
 }
 
 TEST(MenuTmux, ADigitRunsThatProgramAndAnEndOtherThanNormalIsShown) {
+  SYMULACJE_SKIP_WITHOUT("tmux");
   TmuxRun run("symulacje", true_colour());
   ASSERT_TRUE(run.wait_for_text(kCaption));
   run.type("8");
@@ -82,6 +85,7 @@ TEST(MenuTmux, ADigitRunsThatProgramAndAnEndOtherThanNormalIsShown) {
 }
 
 TEST(MenuTmux, CtrlZInAProgramStopsBothAndFgResumesThem) {
+  SYMULACJE_SKIP_WITHOUT("tmux");
   TmuxOptions o = true_colour();
   o.from_shell = true;
   TmuxRun run("symulacje", o);

@@ -33,6 +33,7 @@ bool eventually_state(const XServer& x, const std::string& window, const std::st
 }
 
 TEST(MenuWindow, TheProgramHasAWindowOfItsOwnWhileTheMenusIsHidden) {
+  SYMULACJE_SKIP_WITHOUT_X();
   XServer x;
   BackgroundProgram menu("symulacje", x);
   const auto id = x.find_window("symulacje");

@@ -80,7 +80,10 @@ bool program_exists(const std::string& name) {
 
 class TerminalTmux : public ::testing::Test {
  protected:
-  void SetUp() override { SYMULACJE_SKIP_UNDER_LAUNCHER("this test runs the program in a terminal (tmux) here"); }
+  void SetUp() override {
+    SYMULACJE_SKIP_UNDER_LAUNCHER("this test runs the program in a terminal (tmux) here");
+    SYMULACJE_SKIP_WITHOUT("tmux");
+  }
 };
 
 // Whether the test binary was built with AddressSanitizer, whose own
@@ -736,9 +739,7 @@ RgbImage decode_last_kitty(const std::string& stream) {
 
 TEST_F(TerminalTmux, SixelAndKittyFramesDecodeToTheSurfaceAndClosegraphBringsTheTextBack) {
   if (!program_exists("procesy")) GTEST_SKIP() << "procesy is not built yet";
-  int status = -1;
-  run_command({"sixel2png", "--version"}, &status);
-  ASSERT_EQ(status, 0) << "sixel2png (libsixel-bin) is not installed";
+  SYMULACJE_SKIP_WITHOUT("sixel2png");
   const std::vector<std::string> answers = {"3", "6", "50", "40", "30", "20", "10", "5"};
   const RunResult reference = run_program("procesy", joined(answers) + "\n\n");
   const int chart = first_graphics_snapshot(reference);

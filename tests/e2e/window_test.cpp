@@ -32,6 +32,7 @@ class ProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     SYMULACJE_SKIP_UNDER_LAUNCHER("this test shows the program in a window on an X server here");
+    SYMULACJE_SKIP_WITHOUT_X();
   }
 };
 using WindowGraphics = ProgramWindow;
@@ -359,6 +360,7 @@ TEST_F(WindowText, BlinkingCellsAndTheCursorBlink) {
 
 // The window a terminal run shows its graphics in, driven from this process.
 TEST(GraphicsWindow, ShowsTheSurfaceTakesKeysAndTellsWhenClosed) {
+  SYMULACJE_SKIP_WITHOUT_X();
   XServer x;
   ::setenv("DISPLAY", x.display().c_str(), 1);
   ::unsetenv("SDL_VIDEODRIVER");

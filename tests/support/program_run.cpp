@@ -85,6 +85,13 @@ std::vector<std::string> program_command(const std::string& program) {
   return command;
 }
 
+std::string not_installed(std::initializer_list<const char*> programs) {
+  std::string missing;
+  for (const char* program : programs)
+    if (find_on_path(program).empty()) missing += (missing.empty() ? "" : ", ") + std::string(program);
+  return missing;
+}
+
 std::vector<std::string> RunResult::snapshot_files() const {
   std::vector<std::string> names;
   if (!std::filesystem::exists(snapshots)) return names;

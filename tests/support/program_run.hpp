@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,19 @@ std::vector<std::string> program_command(const std::string& program);
     if (::symulacje::testing::under_launcher())                                                      \
       GTEST_SKIP() << "the programs run through a launcher (SYMULACJE_TEST_LAUNCHER) and " << (why); \
   } while (false)
+
+// Tests that drive other programs (tmux, Xvfb, xdotool, ...) skip, naming
+// those that are not installed: the test command then says what it
+// skipped, and fails for it under CI=true.
+std::string not_installed(std::initializer_list<const char*> programs);
+#define SYMULACJE_SKIP_WITHOUT(...)                                                                           \
+  do {                                                                                                        \
+    const std::string symulacje_missing = ::symulacje::testing::not_installed({__VA_ARGS__});                 \
+    if (!symulacje_missing.empty())                                                                           \
+      GTEST_SKIP() << "not installed: " << symulacje_missing << " (scripts/install-dependencies.sh as root)"; \
+  } while (false)
+// What the window tests use besides Xvfb.
+#define SYMULACJE_SKIP_WITHOUT_X() SYMULACJE_SKIP_WITHOUT("Xvfb", "xdotool", "import", "xprop", "xwininfo")
 
 // `program` is a name in the program directory.
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env = {},

@@ -120,6 +120,7 @@ int main() {
   cout << "WITAJ W PROGRAMIE SYMULUJACYM GRE NA GIELDZIE!\n\n";
   for (std::int16_t n = 1; n <= 3; n++) {
     firma& f = Tabl1[n - 1][0];
+    // "Wprowadz nazwe ... firmy której akcje chcesz zakupic: "
     cout << "Wprowadz nazwe " << n << " firmy kt\xA2rej akcje chcesz zakupic: ";
     cin >> f.nazwa;
     cout << "Wprowadz cene akcji tej firmy: ";

@@ -38,6 +38,7 @@ static void wczytaj_dane() {
   if (DIALOG_W_RAMCE) {
     textcolor(2);
     clrscr();
+    // Ramka z podwojnej linii: "╔═...═╗", piec wierszy "║...║", "╚═...═╝".
     cout << "               \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
             "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB"
          << endl;

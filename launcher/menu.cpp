@@ -111,7 +111,7 @@ void draw(int chosen, const std::string& message) {
     put(column + static_cast<int>(cp852(key).size()), 25, kBar, cp852(what));
     column += static_cast<int>(cp852(key).size() + cp852(what).size()) + 3;
   };
-  hint("\x18\x19", " wybór");
+  hint("\x18\x19", " wybór");  // "↑↓ wybór"
   hint("Enter", " uruchamia");
   hint("1-8", " od razu");
   hint("Esc", " koniec");

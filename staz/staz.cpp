@@ -11,7 +11,7 @@ int main() {
   printf("Podaj wiek");
   scanf("%d", &x);
   if (x < 60)
-    printf("Id\xAB do pracy");
+    printf("Id\xAB do pracy");  // "Idź do pracy"
   else
     printf("Za 5 lat emerytura");
   getch();

@@ -34,21 +34,22 @@ bool parse_options(int argc, char** argv, Options& o) {
     } else if (const auto runs = value("--runs=")) {
       o.runs = std::max(1, std::atoi(runs->c_str()));
     } else if (const auto only = value("--only=");
-               only &&
-               (*only == "flight" || *only == "whole" || *only == "terminal" || *only == "trig" || *only == "idle")) {
+               only && (*only == "flight" || *only == "whole" || *only == "terminal" || *only == "trig" ||
+                        *only == "idle" || *only == "browser")) {
       o.only = *only;
     } else {
-      std::cerr
-          << "usage: " << argv[0]
-          << " [--bin=DIR] [--soft-real-bin=DIR] [--rounds=N] [--runs=N] [--only=flight|whole|terminal|trig|idle]\n"
-          << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
-          << "  --soft-real-bin  where orbita built with our own real is (default " << SYMULACJE_SOFT_REAL_BIN_DIR
-          << ")\n"
-          << "  --rounds  flights of each kind, side by side with the bare loop (default 5)\n"
-          << "  --runs    whole runs of each program, interleaved (default 20)\n"
-          << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"
-          << "            terminal rows (3, which take the gielda transcript from a whole run), or the\n"
-          << "            sin and cos rows (5), or the key-wait CPU and lost-display rows (6, 7)\n";
+      std::cerr << "usage: " << argv[0]
+                << " [--bin=DIR] [--soft-real-bin=DIR] [--rounds=N] [--runs=N]"
+                   " [--only=flight|whole|terminal|trig|idle|browser]\n"
+                << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
+                << "  --soft-real-bin  where orbita built with our own real is (default " << SYMULACJE_SOFT_REAL_BIN_DIR
+                << ")\n"
+                << "  --rounds  flights of each kind, side by side with the bare loop (default 5)\n"
+                << "  --runs    whole runs of each program, interleaved (default 20)\n"
+                << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"
+                << "            terminal rows (3, which take the gielda transcript from a whole run), or the\n"
+                << "            sin and cos rows (5), the key-wait CPU and lost-display rows (6, 7), or the\n"
+                << "            page in Chromium (8, needs build-web/site and tests/browser's npm packages)\n";
       return false;
     }
   }
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     if (options.wants("idle")) {
       const std::vector<Row> idle = robustness_rows(options);
       rows.insert(rows.end(), idle.begin(), idle.end());
+    }
+    if (options.wants("browser")) {
+      const std::vector<Row> browser = browser_rows(options);
+      rows.insert(rows.end(), browser.begin(), browser.end());
     }
   } catch (const std::exception& e) {
     std::cerr << "bench: " << e.what() << "\n";

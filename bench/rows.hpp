@@ -34,4 +34,9 @@ std::vector<Row> trig_rows(const Options& o);
 // run ends once its display is killed.
 std::vector<Row> robustness_rows(const Options& o);
 
+// 8. The page in Chromium: the flight against the native one, its frames a
+// second, the load time and the bytes transferred (build-web/site, made by
+// scripts/web.sh).
+std::vector<Row> browser_rows(const Options& o);
+
 }  // namespace symulacje::bench

@@ -2,7 +2,9 @@
 # Builds in release mode into build-bench/ and prints one table of the
 # benchmarks against their limits. Arguments go to the harness:
 # --rounds=N (flights of each kind, default 3), --runs=N (whole runs of
-# each program, default 20). Progress goes to standard error.
+# each program, default 20), --only=flight|whole|terminal|browser. The
+# page's rows need the site (scripts/web.sh, into build-web/) and the
+# browser tests' npm packages. Progress goes to standard error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -16,7 +18,9 @@ log=build-bench/build.log
 if ! { cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSYMULACJE_BENCH=ON -DSYMULACJE_TESTS=OFF &&
        cmake --build build-bench -j"$(nproc)" &&
        cmake -S . -B build-bench-soft-real -DCMAKE_BUILD_TYPE=Release -DSYMULACJE_SOFT_REAL=ON -DSYMULACJE_TESTS=OFF &&
-       cmake --build build-bench-soft-real -j"$(nproc)" --target orbita; } >"$log" 2>&1; then
+       cmake --build build-bench-soft-real -j"$(nproc)" --target orbita &&
+       scripts/web.sh build-web &&
+       (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error); } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

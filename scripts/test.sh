@@ -105,6 +105,14 @@ if [ $tests = ON ]; then
   suite build-sanitize env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 
+# The programs in WebAssembly: the page in Chromium, and under node.
+web=$(lacking emscripten chromium nodejs)
+if [ -n "$web" ]; then
+  skip "the WebAssembly build and its tests" "$web"
+elif [ $tests = ON ]; then
+  scripts/test-web.sh build
+fi
+
 # A short bounded run of every fuzz target.
 if [ -z "$(lacking clang libclang-rt-dev)" ]; then
   scripts/fuzz.sh 15

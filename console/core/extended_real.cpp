@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "core/bit_cast.hpp"
+
 namespace symulacje {
 namespace {
 
@@ -251,8 +253,8 @@ ExtendedReal ExtendedReal::from_double_special(std::uint64_t bits) {
                            bits & ((std::uint64_t{1} << 52) - 1), 0x7FF);
 }
 
-float ExtendedReal::narrowed_to_float() const { return std::bit_cast<float>(narrowed<std::uint32_t, 24, 127>(*this)); }
-ExtendedReal::operator double() const { return std::bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(*this)); }
+float ExtendedReal::narrowed_to_float() const { return bit_cast<float>(narrowed<std::uint32_t, 24, 127>(*this)); }
+ExtendedReal::operator double() const { return bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(*this)); }
 
 ExtendedReal ExtendedReal::rounded(bool negative, unsigned __int128 significand, std::int64_t exponent) {
   if (significand == 0) return zero(negative);

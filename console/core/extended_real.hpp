@@ -8,9 +8,10 @@
 
 #include <bit>
 #include <compare>
-#include <concepts>
 #include <cstdint>
 #include <type_traits>
+
+#include "core/bit_cast.hpp"
 
 namespace symulacje {
 
@@ -21,7 +22,10 @@ class ExtendedReal {
 
   constexpr ExtendedReal() = default;  // +0
   // Every integer of up to 64 bits and every float and double is exact.
-  template <std::integral T>
+  // (Constrained by the trait, not the concept: <concepts> brings the C
+  // library's rand along in some C++ libraries, where programs call ours.)
+  template <class T>
+  requires std::is_integral_v<T>
   constexpr ExtendedReal(T v) {  // NOLINT: converts implicitly, as the built-in reals do
     if constexpr (std::is_signed_v<T>) {
       *this = from_integer(v < 0, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
@@ -30,7 +34,7 @@ class ExtendedReal {
     }
   }
   ExtendedReal(float v) {  // NOLINT
-    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const auto bits = bit_cast<std::uint32_t>(v);
     const std::uint32_t field = (bits >> 23) & 0xFF;
     // Normal numbers here, the rest (zeros, subnormals, infinities, NaNs) apart.
     if (field - 1 < 0xFE) {
@@ -41,7 +45,7 @@ class ExtendedReal {
     }
   }
   ExtendedReal(double v) {  // NOLINT
-    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto bits = bit_cast<std::uint64_t>(v);
     const std::uint64_t field = (bits >> 52) & 0x7FF;
     if (field - 1 < 0x7FE) {
       significand_ = kIntegerBit | (bits & ((std::uint64_t{1} << 52) - 1)) << 11;
@@ -85,8 +89,8 @@ class ExtendedReal {
       // The significand's leading bit lands in the exponent field; a
       // rounding carry moves it up, to the infinity at the top.
       const auto field = static_cast<std::uint32_t>(e + 126) << 23;
-      return std::bit_cast<float>(static_cast<std::uint32_t>((sign_exponent_ & 0x8000) << 16) |
-                                  (field + static_cast<std::uint32_t>(kept)));
+      return bit_cast<float>(static_cast<std::uint32_t>((sign_exponent_ & 0x8000) << 16) |
+                             (field + static_cast<std::uint32_t>(kept)));
     }
     return narrowed_to_float();
   }
@@ -94,7 +98,7 @@ class ExtendedReal {
   // Truncated toward zero. NaN, infinities and values whose truncation does
   // not fit give the lowest value of the type, as the hardware's store does.
   explicit operator long long() const { return truncated(64); }
-  explicit operator long() const { return truncated(64); }
+  explicit operator long() const { return static_cast<long>(truncated(static_cast<int>(8 * sizeof(long)))); }
   explicit operator int() const { return static_cast<int>(truncated(32)); }
   explicit operator short() const { return static_cast<short>(truncated(16)); }
   // The low 16 bits of the value truncated toward zero, for any finite

@@ -3,13 +3,14 @@
 #include <bit>
 #include <cstdint>
 
+#include "core/bit_cast.hpp"
 #include "core/trig_detail.hpp"
 
 namespace symulacje {
 
 namespace {
 
-int biased_exponent(double x) { return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF); }
+int biased_exponent(double x) { return static_cast<int>((bit_cast<std::uint64_t>(x) >> 52) & 0x7FF); }
 
 double evaluate(trig::Function f, double x) {
   if (const auto a = trig::approximate(f, x)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/big_natural.hpp"
+#include "core/bit_cast.hpp"
 #include "core/pi_digits.hpp"
 #include "core/trig_detail.hpp"
 
@@ -109,7 +110,7 @@ double round_scaled(const BigNatural& value, int bits, bool negative) {
 }  // namespace
 
 double exact(Function f, double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = bit_cast<std::uint64_t>(x);
   const bool x_negative = bits >> 63;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -131,7 +132,7 @@ double exact(Function f, double x) {
     if (compare(s.value, s.error) <= 0) continue;
     const double low = round_scaled(difference(s.value, s.error), reduced.bits, negative);
     const double high = round_scaled(sum(s.value, s.error), reduced.bits, negative);
-    if (std::bit_cast<std::uint64_t>(low) == std::bit_cast<std::uint64_t>(high)) return low;
+    if (bit_cast<std::uint64_t>(low) == bit_cast<std::uint64_t>(high)) return low;
   }
   return result;
 }

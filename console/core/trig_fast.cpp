@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/bit_cast.hpp"
 #include "core/trig_constants.hpp"
 #include "core/trig_detail.hpp"
 
@@ -173,7 +174,7 @@ u128 cosine_deficit(u128 t) {
 }  // namespace
 
 std::optional<Approximation> approximate(Function f, double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = bit_cast<std::uint64_t>(x);
   const bool x_negative = bits >> 63;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

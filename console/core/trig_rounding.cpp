@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "core/bit_cast.hpp"
 #include "core/trig_detail.hpp"
 
 namespace symulacje::trig {
@@ -15,7 +16,7 @@ int bit_width128(u128 v) {
 }
 
 double from_bits(std::uint64_t bits, bool negative) {
-  return std::bit_cast<double>(bits | (negative ? std::uint64_t{1} << 63 : 0));
+  return bit_cast<double>(bits | (negative ? std::uint64_t{1} << 63 : 0));
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ std::optional<double> round_if_settled(const Approximation& a, u128 extra_error)
   if (middle < error) return std::nullopt;
   const double low = round_to_double(middle - error, false, a.exponent + 1, a.negative);
   const double high = round_to_double(middle + error, false, a.exponent + 1, a.negative);
-  if (std::bit_cast<std::uint64_t>(low) != std::bit_cast<std::uint64_t>(high)) return std::nullopt;
+  if (bit_cast<std::uint64_t>(low) != bit_cast<std::uint64_t>(high)) return std::nullopt;
   return low;
 }
 

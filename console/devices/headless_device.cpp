@@ -61,12 +61,16 @@ bool HeadlessDevice::fill(bool wait) {
   if (input_ended_) return false;
   char buffer[4096];
   for (;;) {
+#ifndef __EMSCRIPTEN__
     // Also for a blocking descriptor: a non-blocking one shared with
     // whoever started the run is waited on here instead of spun on.
     pollfd p{input_fd_, POLLIN, 0};
     const int ready = ::poll(&p, 1, wait ? -1 : 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return false;
+#endif
+    // WebAssembly under node cannot poll standard input: the read waits,
+    // which a scripted run never notices (its input is there or has ended).
     const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
     if (n > 0) {
       decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));

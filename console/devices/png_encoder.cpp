@@ -1,11 +1,23 @@
 #include "devices/png_encoder.hpp"
 
+#ifdef SYMULACJE_STORED_PNG
+#include "devices/stored_png.hpp"
+#else
 #include "core/palette.hpp"
 #include "devices/device_error.hpp"
 #include "devices/module_loader.hpp"
 #include "devices/png_module.hpp"
+#endif
 
 namespace symulacje {
+
+#ifdef SYMULACJE_STORED_PNG
+std::string encode_png(const std::uint8_t* colours, int width, int height) {
+  return stored_png(colours, width, height);
+}
+
+std::optional<std::string> deflate_fast(std::string_view) { return std::nullopt; }
+#else
 namespace {
 
 struct PngModule {
@@ -36,12 +48,11 @@ const PngModule& png_module() {
 
 }  // namespace
 
-std::string encode_png(const Framebuffer& fb) {
+std::string encode_png(const std::uint8_t* colours, int width, int height) {
   const PngModule& module = png_module();
   if (module.encode == nullptr) throw DeviceError(DeviceError::Kind::Snapshot, module.error);
   std::string out;
-  if (!module.encode(fb.data(), Framebuffer::kWidth, Framebuffer::kHeight, kPalette.data(),
-                     static_cast<int>(kPalette.size()), &out))
+  if (!module.encode(colours, width, height, kPalette.data(), static_cast<int>(kPalette.size()), &out))
     throw DeviceError(DeviceError::Kind::Snapshot, out);
   return out;
 }
@@ -54,5 +65,6 @@ std::optional<std::string> deflate_fast(std::string_view bytes) {
     return std::nullopt;
   return out;
 }
+#endif
 
 }  // namespace symulacje

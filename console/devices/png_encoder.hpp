@@ -1,8 +1,10 @@
-// The graphics surface as PNG bytes, and deflated data for kitty pictures,
-// through the PNG module (libpng and zlib), which is loaded on the first
-// call.
+// Pictures as PNG bytes, and deflated data for kitty pictures, through the
+// PNG module (libpng and zlib), which is loaded on the first call. A build
+// without modules (WebAssembly) writes its PNGs uncompressed
+// (stored_png.hpp) and deflates nothing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +13,16 @@
 
 namespace symulacje {
 
-// 640x480, 8-bit indexed colour with the 16-colour palette (entry n is
-// colour n), no interlace. Throws DeviceError of the Snapshot kind when the
-// module cannot be loaded or libpng fails.
-std::string encode_png(const Framebuffer& fb);
+// A picture of colour numbers (0..15), row by row: 8-bit indexed colour
+// with the 16-colour palette (entry n is colour n), no interlace. Throws
+// DeviceError of the Snapshot kind when the module cannot be loaded or
+// libpng fails.
+std::string encode_png(const std::uint8_t* colours, int width, int height);
+
+// The graphics surface, 640x480.
+inline std::string encode_png(const Framebuffer& fb) {
+  return encode_png(fb.data(), Framebuffer::kWidth, Framebuffer::kHeight);
+}
 
 // The bytes as one zlib stream; nullopt when they cannot be compressed
 // (no module, or zlib failed).

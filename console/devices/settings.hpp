@@ -8,7 +8,8 @@
 
 namespace symulacje {
 
-enum class DeviceKind { Headless, Terminal, Window };
+// Browser: the page, the one device of a WebAssembly build for the browser.
+enum class DeviceKind { Headless, Terminal, Window, Browser };
 // How the terminal device shows the graphics surface when no window can.
 enum class PictureKind { Sixel, Kitty, Blocks };
 

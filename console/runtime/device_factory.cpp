@@ -11,6 +11,9 @@
 #ifdef SYMULACJE_HAVE_WINDOW
 #include "devices/window/window_device.hpp"
 #endif
+#ifdef SYMULACJE_HAVE_BROWSER
+#include "devices/browser/browser_device.hpp"
+#endif
 
 namespace symulacje {
 
@@ -34,6 +37,12 @@ std::unique_ptr<Device> make_device(const Settings& settings) {
       }
 #else
       report("this build has no window device; running headless");
+      break;
+#endif
+    case DeviceKind::Browser:
+#ifdef SYMULACJE_HAVE_BROWSER
+      return make_browser_device(settings);
+#else
       break;
 #endif
   }

@@ -37,8 +37,18 @@ void finish_at_exit() {
 // The settings of this process; an invalid one ends it.
 Settings process_settings() {
   try {
+#ifdef SYMULACJE_HAVE_TERMINAL
     const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-    return read_settings(&process_environment, interactive);
+#else
+    // Without a terminal device every run is headless.
+    const bool interactive = false;
+#endif
+    Settings settings = read_settings(&process_environment, interactive);
+#ifdef SYMULACJE_HAVE_BROWSER
+    // A build for the page shows every run there.
+    settings.device = DeviceKind::Browser;
+#endif
+    return settings;
   } catch (const SettingsError& e) {
     fail_start(e.what());
   }

@@ -81,16 +81,23 @@ IStream& IStream::number(Read read, Store store) {
   return *this;
 }
 
+// The reads are called, not passed by address: taking a function's address
+// does not complete its return type (Scanned<T> is a template), and a
+// WebAssembly call through a pointer to a function of an incomplete type
+// meets a signature that does not match and traps.
+const auto read_int16 = [](symulacje::LineInput& in) { return symulacje::scan_int16(in); };
+const auto read_real = [](symulacje::LineInput& in) { return symulacje::scan_real(in); };
+
 IStream& IStream::operator>>(std::int16_t& v) {
-  return number(symulacje::scan_int16, [&](std::int16_t value) { v = value; });
+  return number(read_int16, [&](std::int16_t value) { v = value; });
 }
 
 IStream& IStream::operator>>(float& v) {
-  return number(symulacje::scan_real, [&](extended value) { v = symulacje::to_float_saturated(value); });
+  return number(read_real, [&](extended value) { v = symulacje::to_float_saturated(value); });
 }
 
 IStream& IStream::operator>>(double& v) {
-  return number(symulacje::scan_real, [&](extended value) { v = symulacje::to_double_saturated(value); });
+  return number(read_real, [&](extended value) { v = symulacje::to_double_saturated(value); });
 }
 
 IStream& IStream::operator>>(char& c) {

@@ -8,7 +8,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
   target_compile_definitions(menu_tmux_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 endif()
 
-if(TARGET symulacje_window_font)
+if(TARGET symulacje_window_parts)
   add_executable(menu_window_test ${CMAKE_CURRENT_LIST_DIR}/menu_window_test.cpp)
   target_link_libraries(menu_window_test PRIVATE symulacje_x_test_support GTest::gtest_main)
   add_dependencies(menu_window_test symulacje symulacje-menu stopnie symulacje_window)

@@ -1,6 +1,6 @@
 # The window device on a real X server (Xvfb, started by each test); only in
 # builds that have the device.
-if(TARGET symulacje_window_font)
+if(TARGET symulacje_window_parts)
   find_package(X11 REQUIRED)
   add_library(symulacje_x_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/x_session.cpp)
   target_link_libraries(symulacje_x_test_support PUBLIC symulacje_test_support symulacje_core PRIVATE X11::X11)

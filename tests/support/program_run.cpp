@@ -147,6 +147,10 @@ Image read_png(const std::filesystem::path& path) {
     png_destroy_read_struct(&png, &info, nullptr);
     throw std::runtime_error("not an 8-bit indexed PNG: " + path.string());
   }
+  png_colorp palette = nullptr;
+  int colours = 0;
+  if (png_get_PLTE(png, info, &palette, &colours) == PNG_INFO_PLTE)
+    for (int i = 0; i < colours; ++i) image.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
   for (int y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * image.width, nullptr);
   png_read_end(png, nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -17,7 +18,8 @@ namespace symulacje::testing {
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;  // colour numbers, row by row
+  std::vector<std::uint8_t> pixels;                    // colour numbers, row by row
+  std::vector<std::array<std::uint8_t, 3>> palette{};  // red, green, blue of each colour number
   std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 

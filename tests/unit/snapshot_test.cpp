@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "core/palette.hpp"
 #include "devices/snapshot_writer.hpp"
+#include "devices/stored_png.hpp"
 #include "support/program_run.hpp"
 
 namespace symulacje {
@@ -49,6 +53,28 @@ TEST(Snapshot, PngHoldsTheColourNumbersWithTheStandardPalette) {
   EXPECT_TRUE(std::filesystem::exists(dir / "nested" / "002.txt"));
   EXPECT_TRUE(std::filesystem::exists(dir / "nested" / "002.attr"));
   std::filesystem::remove_all(dir);
+}
+
+// The PNG of builds without libpng: what libpng reads back is the picture,
+// in one stored block or in many, with the 16-colour palette.
+TEST(Snapshot, StoredPngReadsBackAsThePictureWithThePalette) {
+  const auto path = std::filesystem::temp_directory_path() / ("stored-png-" + std::to_string(::getpid()) + ".png");
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 2}, Case{640, 480}}) {
+    std::vector<std::uint8_t> colours(static_cast<std::size_t>(c.width * c.height));
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+    std::ofstream(path, std::ios::binary) << stored_png(colours.data(), c.width, c.height);
+    const auto image = testing::read_png(path);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.pixels, colours) << c.width << "x" << c.height;
+    ASSERT_EQ(image.palette.size(), 16u);
+    for (std::size_t n = 0; n < 16; ++n)
+      EXPECT_EQ(image.palette[n], (std::array<std::uint8_t, 3>{kPalette[n].r, kPalette[n].g, kPalette[n].b})) << n;
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

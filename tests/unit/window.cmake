@@ -1,9 +1,6 @@
 # Parts of the window device that need no X server; only in builds that have it.
-if(TARGET symulacje_window_font)
-  symulacje_unit_test(window_unit_test
-    ${CMAKE_CURRENT_LIST_DIR}/window_unit_test.cpp
-    ${PROJECT_SOURCE_DIR}/console/devices/window/psf_font.cpp
-  )
+if(TARGET symulacje_window_parts)
+  symulacje_unit_test(window_unit_test ${CMAKE_CURRENT_LIST_DIR}/window_unit_test.cpp)
   # The parts are linked in; the display checks go through the loader, as
   # the programs do, so the module must be built.
   target_link_libraries(window_unit_test PRIVATE symulacje_window_parts)

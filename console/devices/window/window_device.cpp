@@ -2,28 +2,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <deque>
 #include <optional>
 
 #include "devices/display_watch.hpp"
+#include "devices/picture/live_screen.hpp"
 #include "devices/window/sdl_canvas.hpp"
 #include "devices/window/terminal_keyboard.hpp"
-#include "devices/window/text_picture.hpp"
 #include "devices/window/window_module.hpp"
 
 namespace symulacje {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = LiveScreen::Clock;
 using std::chrono::milliseconds;
 
-// Blinking characters show and hide every half second; the cursor blinks
-// twice as fast.
-constexpr milliseconds kBlinkPhase{500};
-constexpr milliseconds kCursorPhase{250};
 // During a long drawing: about 60 frames a second, but no more than an
 // eighth of the time spent showing them, so the drawing keeps its speed on
 // a slow display.
@@ -34,7 +29,7 @@ class WindowDevice final : public Device {
  public:
   // The terminal is taken raw only once the window is there: a display
   // that does not answer meanwhile leaves it as it was, Ctrl-C and all.
-  WindowDevice() : canvas_(std::make_unique<SdlCanvas>(program_invocation_short_name)), start_(Clock::now()) {
+  WindowDevice() : canvas_(std::make_unique<SdlCanvas>(program_invocation_short_name)), live_(Clock::now()) {
     take_terminal();
   }
 
@@ -94,18 +89,10 @@ class WindowDevice final : public Device {
   void take_back() override {
     if (canvas_) canvas_->reveal();
     take_terminal();
-    shown_.reset();
+    live_.forget();
   }
 
  private:
-  struct Shown {
-    bool graphics = false;
-    std::uint64_t generation = 0;
-    std::array<Cell, TextScreen::kColumns * TextScreen::kRows> cells{};
-    int cursor_column = -1, cursor_row = -1;
-    bool blink_visible = true, cursor_visible = true;
-  };
-
   void remember(const Display& display) {
     text_ = &display.text;
     graphics_ = &display.graphics;
@@ -169,45 +156,23 @@ class WindowDevice final : public Device {
     canvas_->wait(window_keys_, terminal_fd >= 0 ? std::min(timeout_ms, kTerminalLookMs) : timeout_ms);
   }
 
-  bool phase_visible(Clock::time_point now, milliseconds phase) const { return ((now - start_) / phase) % 2 == 0; }
-
   Clock::time_point next_animation(Clock::time_point now) const {
-    if (text_ == nullptr || graphics_mode_) return now + milliseconds(1000);
-    const auto since = now - start_;
-    return start_ + (since / kCursorPhase + 1) * kCursorPhase;
+    if (text_ == nullptr) return now + milliseconds(1000);
+    return live_.next_change(Display{*text_, *graphics_, graphics_mode_}, now);
   }
 
   void draw(Clock::time_point now) {
     if (text_ == nullptr || !canvas_) return;
-    if (graphics_mode_) {
-      if (shown_ && shown_->graphics && shown_->generation == graphics_->generation()) return;
-      const DisplayWatch::Inside inside(watch_.get());
-      canvas_->show(graphics_->data(), Framebuffer::kWidth, Framebuffer::kHeight);
-      shown_ = Shown{true, graphics_->generation()};
-      return;
-    }
-    Shown now_shown;
-    for (int row = 0; row < TextScreen::kRows; ++row)
-      for (int column = 0; column < TextScreen::kColumns; ++column)
-        now_shown.cells[static_cast<std::size_t>(row * TextScreen::kColumns + column)] = text_->at(column, row);
-    now_shown.cursor_column = text_->cursor_column();
-    now_shown.cursor_row = text_->cursor_row();
-    now_shown.blink_visible = phase_visible(now, kBlinkPhase) || !has_blinking_cells(*text_);
-    now_shown.cursor_visible = phase_visible(now, kCursorPhase);
-    if (shown_ && !shown_->graphics && shown_->cells == now_shown.cells &&
-        shown_->cursor_column == now_shown.cursor_column && shown_->cursor_row == now_shown.cursor_row &&
-        shown_->blink_visible == now_shown.blink_visible && shown_->cursor_visible == now_shown.cursor_visible)
-      return;
-    picture_.draw(*text_, now_shown.blink_visible, now_shown.cursor_visible);
+    const auto picture = live_.frame(Display{*text_, *graphics_, graphics_mode_}, now);
+    if (!picture) return;
     const DisplayWatch::Inside inside(watch_.get());
-    canvas_->show(picture_.data(), TextPicture::kWidth, TextPicture::kHeight);
-    shown_ = now_shown;
+    canvas_->show(picture->colours, picture->width, picture->height);
   }
 
   std::unique_ptr<SdlCanvas> canvas_;  // closed at shutdown
   std::optional<TerminalKeyboard> terminal_;
   std::unique_ptr<DisplayWatch> watch_;  // while terminal_ is there
-  Clock::time_point start_;
+  LiveScreen live_;
   Clock::time_point next_frame_{};
   std::deque<WindowKey> window_keys_;
   std::deque<Key> keys_;
@@ -215,8 +180,6 @@ class WindowDevice final : public Device {
   const TextScreen* text_ = nullptr;
   const Framebuffer* graphics_ = nullptr;
   bool graphics_mode_ = false;
-  std::optional<Shown> shown_;
-  TextPicture picture_;
 };
 
 }  // namespace

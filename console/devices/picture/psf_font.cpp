@@ -1,4 +1,4 @@
-#include "devices/window/psf_font.hpp"
+#include "devices/picture/psf_font.hpp"
 
 #include "core/cp852.hpp"
 

@@ -1,4 +1,4 @@
-// Build tool: writes the window's 8x16 font table as C++ source.
+// Build tool: writes the 8x16 text font table as C++ source.
 //
 //   generate_font8x16 OUTPUT.cpp FONT.psf.gz [MORE.psf.gz ...]
 //
@@ -20,8 +20,8 @@
 
 #include "core/cp852.hpp"
 #include "core/font8x8.hpp"
-#include "devices/window/font8x16.hpp"
-#include "devices/window/psf_font.hpp"
+#include "devices/picture/font8x16.hpp"
+#include "devices/picture/psf_font.hpp"
 
 namespace {
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   };
 
   std::string out = "// Generated at build time from " + names + "; do not edit.\n";
-  out += "#include \"devices/window/font8x16.hpp\"\n\nnamespace symulacje {\nnamespace {\n\n";
+  out += "#include \"devices/picture/font8x16.hpp\"\n\nnamespace symulacje {\nnamespace {\n\n";
   out += "constexpr std::array<Glyph8x16, 256> kGlyphs = {{\n";
   std::string doubled;
   for (int byte = 0; byte < 256; ++byte) {

@@ -1,5 +1,5 @@
 // Linux console fonts (PSF version 1 and 2) with their Unicode tables, read
-// at build time to make the window's 8x16 text font.
+// at build time to make the 8x16 text font.
 #pragma once
 
 #include <cstdint>

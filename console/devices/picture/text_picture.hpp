@@ -1,14 +1,26 @@
 // The text screen as the old screen's text mode drew it: 80x25 cells of
 // 8x16 pixels, foreground and background from each cell's attribute,
-// blinking cells and the underline cursor.
+// blinking cells and the underline cursor. The window and the page show it;
+// a tool renders text snapshots with it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/text_screen.hpp"
 
 namespace symulacje {
+
+// The cells of a text screen, row by row.
+using TextCells = std::array<Cell, TextScreen::kColumns * TextScreen::kRows>;
+TextCells cells_of(const TextScreen& screen);
+
+struct CellPosition {
+  int column = 0;
+  int row = 0;
+  bool operator==(const CellPosition&) const = default;
+};
 
 class TextPicture {
  public:
@@ -21,8 +33,10 @@ class TextPicture {
   static constexpr int kCursorBottom = 14;
 
   // `blink_visible`: whether blinking characters show in this phase;
-  // `cursor_visible`: whether the cursor shows in this phase. Only cells
+  // `cursor`: where the cursor shows in this phase, if it does. Only cells
   // that look different from the last drawing are drawn again.
+  void draw(const TextCells& cells, bool blink_visible, std::optional<CellPosition> cursor);
+  // `cursor_visible`: whether the screen's cursor shows in this phase.
   void draw(const TextScreen& screen, bool blink_visible, bool cursor_visible);
 
   // Colour numbers, row by row.

@@ -1,6 +1,6 @@
-// The window's text font: 16 rows of 8 pixels for every code page 852 byte,
-// as the old screen's text mode drew its cells. The table is generated at
-// build time from Linux console fonts.
+// The text font of the window and the page: 16 rows of 8 pixels for every
+// code page 852 byte, as the old screen's text mode drew its cells. The
+// table is generated at build time from Linux console fonts.
 #pragma once
 
 #include <array>

@@ -1,0 +1,130 @@
+#include "devices/browser/browser_device.hpp"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+
+#include "devices/browser/page_keys.hpp"
+#include "devices/device_error.hpp"
+#include "devices/picture/live_screen.hpp"
+
+namespace symulacje {
+namespace {
+
+// The page's half. A key wait and a long drawing give the page its turn
+// (Asyncify unwinds the program and resumes it), so the page never freezes.
+// clang-format off
+EM_JS(void, page_show, (const std::uint8_t* colours, int width, int height), {
+  Module.page.show(HEAPU8.subarray(colours, colours + width * height), width, height);
+});
+// The next key's name into `name` and its modifiers as bits (1 Ctrl, 2 Alt,
+// 4 Meta), or -1 when none is waiting.
+EM_JS(int, page_take_key, (char* name, int size), {
+  const key = Module.page.takeKey();
+  if (!key) return -1;
+  stringToUTF8(key.key, name, size);
+  return (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.meta ? 4 : 0);
+});
+// Until a key comes or `ms` milliseconds pass.
+EM_ASYNC_JS(void, page_wait, (int ms), {
+  await Module.page.wait(ms);
+});
+// Lets the page show what was drawn and take its events, at once after.
+EM_ASYNC_JS(void, page_pause, (), {
+  await Module.page.pause();
+});
+// clang-format on
+
+using Clock = LiveScreen::Clock;
+// During a long drawing the page gets its turn about 60 times a second.
+constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+
+class BrowserDevice final : public Device {
+ public:
+  BrowserDevice() : live_(Clock::now()) {}
+
+  void present(const Display& display) override {
+    remember(display);
+    take_keys();
+    draw(Clock::now());
+  }
+
+  std::optional<Key> read_key() override {
+    for (;;) {
+      take_keys();
+      if (!keys_.empty()) {
+        const Key key = keys_.front();
+        keys_.pop_front();
+        return key;
+      }
+      const auto now = Clock::now();
+      draw(now);
+      const auto next = text_ != nullptr ? live_.next_change(display(), now) : now + std::chrono::seconds(1);
+      page_wait(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1);
+    }
+  }
+
+  bool key_ready() override {
+    take_keys();
+    return !keys_.empty();
+  }
+
+  void idle(const Display& display) override {
+    const auto now = Clock::now();
+    if (now < next_frame_) return;
+    remember(display);
+    draw(now);
+    page_pause();
+    take_keys();
+    next_frame_ = Clock::now() + kFrameInterval;
+  }
+
+  // The last screen stays on the page, without the cursor: nothing reads
+  // keys any more.
+  void shutdown(const Display& display) override {
+    remember(display);
+    if (const auto picture = live_.frame(display, Clock::now(), false))
+      page_show(picture->colours, picture->width, picture->height);
+  }
+
+ private:
+  Display display() const { return Display{*text_, *graphics_, graphics_mode_}; }
+
+  void remember(const Display& display) {
+    text_ = &display.text;
+    graphics_ = &display.graphics;
+    graphics_mode_ = display.graphics_mode;
+  }
+
+  // Ctrl-C is an interrupt.
+  void take_keys() {
+    char name[64];
+    for (int bits; (bits = page_take_key(name, sizeof name)) >= 0;) {
+      const auto key = translate_page_key(name, KeyModifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
+      if (!key) continue;
+      if (key->interrupt) throw Interrupted{};
+      keys_.push_back(key->key);
+    }
+  }
+
+  void draw(Clock::time_point now) {
+    if (text_ == nullptr) return;
+    if (const auto picture = live_.frame(display(), now)) page_show(picture->colours, picture->width, picture->height);
+  }
+
+  LiveScreen live_;
+  Clock::time_point next_frame_{};
+  std::deque<Key> keys_;
+  // The screen model of the last present; the runtime keeps it for the whole run.
+  const TextScreen* text_ = nullptr;
+  const Framebuffer* graphics_ = nullptr;
+  bool graphics_mode_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> make_browser_device(const Settings&) { return std::make_unique<BrowserDevice>(); }
+
+}  // namespace symulacje

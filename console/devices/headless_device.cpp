@@ -54,7 +54,9 @@ void without_echo(termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHON
 }  // namespace
 
 HeadlessDevice::HeadlessDevice(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
-  if (::isatty(input_fd_)) tty_session::begin(input_fd_, output_fd_, &without_echo, "", "");
+  // Only where the transcript shows on the same terminal: typing into a
+  // terminal whose run writes elsewhere stays visible.
+  if (::isatty(input_fd_) && ::isatty(output_fd_)) tty_session::begin(input_fd_, output_fd_, &without_echo, "", "");
 }
 
 bool HeadlessDevice::fill(bool wait) {

@@ -27,8 +27,9 @@ class Utf8KeyDecoder {
 class HeadlessDevice : public Device {
  public:
   // Keys typed into a terminal (one whose TERM is dumb) come a line at a
-  // time as the terminal edits them; its own echo is off for the run, since
-  // the transcript shows every reply already.
+  // time as the terminal edits them; when the transcript goes to the same
+  // terminal, its own echo is off for the run, since the transcript shows
+  // every reply already.
   HeadlessDevice(int input_fd, int output_fd);
 
   void present(const Display& display) override;

@@ -175,16 +175,13 @@ void SdlCanvas::paint(const Area& area, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;  // nothing to draw into this time; the next expose draws
   const ScreenFit fit = fit_picture(surface->w, surface->h, std::max(shown_width_, 1), std::max(shown_height_, 1));
-  std::array<Uint32, 16> colour{};
-  for (std::size_t i = 0; i < 16; ++i)
-    colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
   Area picture = whole ? Area{0, 0, shown_width_, shown_height_} : area;
   SDL_Rect target{fit.x + picture.x * fit.scale, fit.y + picture.y * fit.scale, picture.width * fit.scale,
                   picture.height * fit.scale};
   // Cut at the window's edges: a window smaller than the picture shows its top-left part.
   target.w = std::max(0, std::min(target.w, surface->w - target.x));
   target.h = std::max(0, std::min(target.h, surface->h - target.y));
-  if (whole) SDL_FillRect(surface, nullptr, colour[0]);
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (target.w > 0 && target.h > 0 && !shown_.empty()) {
     // The scaled rows are made in a surface of our own, then copied in: SDL
     // converts to whatever the window's surface holds.

@@ -1,65 +1,25 @@
-// The page: the list of programs, and one program at a time on the canvas.
+// The page: the list of programs, and one program at a time on the screen.
 // Each program is a WebAssembly module in programs/NAME.js, loaded by a
 // script element (which file:// allows, where it forbids fetching), made
-// afresh for every run. Its browser device calls Module.page (below) to
-// show the screen, take keys and give the page its turn.
+// afresh for every run. Its browser device calls Module.page (Run below) to
+// show the screen, take keys and give the page its turn. index.html#NAME
+// opens a program; the list is the page without a name.
 'use strict';
 
 (function () {
-  // The standard 16 colours, as canvas pixels (RGBA bytes in memory).
-  const PALETTE = [
-    [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
-    [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255], [255, 85, 85], [255, 85, 255], [255, 255, 85],
-    [255, 255, 255],
-  ];
-  const PIXELS = new Uint32Array(16);
-  new Uint8Array(PIXELS.buffer).set(PALETTE.flatMap(([r, g, b]) => [r, g, b, 255]));
-
-  // Keys that have no character but that the programs read (the device
-  // turns these names into the old key codes).
-  const NAMED_KEYS = new Set([
-    'Enter', 'Backspace', 'Escape', 'Tab', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10',
-    'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
-  ]);
-
+  const { screen, speech, keys } = window.symulacje;
   const list = document.getElementById('list');
   const run = document.getElementById('run');
-  const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d');
+  const runTitle = document.getElementById('run-title');
   const ended = document.getElementById('ended');
   const endedText = document.getElementById('ended-text');
-  const again = document.getElementById('again');
-  const back = document.getElementById('back');
+  const status = document.getElementById('toolbar-status');
+  const PROGRAMS = new Set([...list.querySelectorAll('[data-program]')].map((a) => a.dataset.program));
 
-  let image = null;
   let current = null; // the program running or last run
   let active = null; // the run whose keys and screen these are
+  let openedFromList = false; // the entry before this one in the history is the list
   const loaded = new Map(); // program name -> promise of its module factory
-
-  // Whole device pixels per screen pixel, as large as fits, so that every
-  // pixel of the screen is the same square and nothing is smoothed.
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = run.clientWidth || window.innerWidth;
-    const height = window.innerHeight - (ended.hidden ? 0 : ended.offsetHeight + 16) - 32;
-    const scale = Math.max(1, Math.floor(Math.min((width * ratio) / canvas.width, (height * ratio) / canvas.height)));
-    canvas.style.width = (canvas.width * scale) / ratio + 'px';
-    canvas.style.height = (canvas.height * scale) / ratio + 'px';
-  }
-  window.addEventListener('resize', fit);
-
-  function show(colours, width, height) {
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      image = null;
-      fit();
-    }
-    if (!image) image = context.createImageData(width, height);
-    const out = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < out.length; i++) out[i] = PIXELS[colours[i]];
-    context.putImageData(image, 0, 0);
-  }
 
   // A task of its own, without the delay a timer has: the page draws and
   // takes its events, and the program goes on at once.
@@ -82,18 +42,32 @@
       this.keys = [];
       this.wake = null;
       this.done = false;
+      this.graphics = null; // the surface's texts while it shows, else null
       const live = () => active === this && !this.done;
       const never = new Promise(() => {});
       this.page = {
         show: (colours, width, height) => {
-          if (live()) show(colours, width, height);
+          if (live()) screen.show(colours, width, height);
         },
-        takeKey: () => (live() && this.keys.shift()) || null,
+        write: (text) => {
+          if (live()) speech.write(text);
+        },
+        screenText: (text, graphics) => {
+          if (!live()) return;
+          screen.setText(text, graphics);
+          this.graphics = graphics ? text : null;
+        },
+        takeKey: () => {
+          const key = (live() && this.keys.shift()) || null;
+          if (key) speech.keyTaken();
+          return key;
+        },
         wait: (ms) => {
           if (!live()) return never;
           if (this.keys.length) return Promise.resolve();
           // While the program waits for a key, the page says so (for tests,
-          // and for what the page offers then).
+          // and for what the screen reader is told).
+          if (document.body.dataset.waiting !== 'key') speech.keyWait(this.graphics);
           document.body.dataset.waiting = 'key';
           return new Promise((resolve) => {
             const timer = setTimeout(wake, ms);
@@ -111,26 +85,11 @@
       };
     }
     type(key) {
+      if (this.done || active !== this) return;
       this.keys.push(key);
       if (this.wake) this.wake();
     }
   }
-
-  function key(event) {
-    if (!active || active.done || event.isComposing) return;
-    // Keys on the page's own controls work them.
-    if (document.activeElement !== canvas && document.activeElement !== document.body) return;
-    const typed = [...event.key].length === 1;
-    const taken =
-      !event.metaKey &&
-      !(event.key === 'Tab' && event.shiftKey) &&
-      (event.ctrlKey && !event.altKey ? typed && /^[a-z]$/i.test(event.key) : typed || NAMED_KEYS.has(event.key));
-    if (!taken) return;
-    event.preventDefault();
-    active.type({ key: event.key, ctrl: event.ctrlKey, alt: event.altKey, meta: event.metaKey });
-  }
-  document.addEventListener('keydown', key);
-  canvas.addEventListener('pointerdown', () => canvas.focus());
 
   function load(name) {
     if (!loaded.has(name)) {
@@ -142,7 +101,7 @@
           script.onload = () => resolve(window['symulacje_' + name]);
           script.onerror = () => {
             loaded.delete(name);
-            reject(new Error('nie można wczytać programu ' + name));
+            reject(new Error('Nie można wczytać programu ' + name + '.'));
           };
           document.head.appendChild(script);
         }),
@@ -151,34 +110,42 @@
     return loaded.get(name);
   }
 
-  function finish(which, status) {
+  function finish(which, code) {
     if (which !== active || which.done) return;
     which.done = true;
     delete document.body.dataset.waiting;
     endedText.textContent =
-      status === 130
+      code === 130
         ? 'Program przerwany (Ctrl-C).'
-        : status === 0
+        : code === 0
           ? 'Program zakończył pracę.'
-          : 'Program zakończył pracę (status ' + status + ').';
+          : 'Program zakończył pracę (status ' + code + ').';
+    speech.ended(endedText.textContent);
     ended.hidden = false;
     document.body.dataset.state = 'ended';
-    fit();
-    again.focus();
+    screen.fit();
+    document.getElementById('again').focus();
   }
 
   async function start(name) {
     current = name;
     const which = new Run(name);
     active = which;
+    keys.attach(which);
+    speech.reset();
+    screen.clear();
+    screen.describe(name);
     list.hidden = true;
     run.hidden = false;
     ended.hidden = true;
+    status.textContent = '';
+    runTitle.textContent = 'Program ' + name;
     document.body.dataset.state = 'loading';
     document.body.dataset.program = name;
+    delete document.body.dataset.waiting;
     document.title = name + ' — Symulacje';
-    fit();
-    canvas.focus();
+    screen.fit();
+    keys.focus();
     let factory;
     try {
       factory = await load(name);
@@ -193,20 +160,39 @@
       page: which.page,
       print() {},
       printErr: (text) => console.error(name + ': ' + text),
-      onExit: (status) => finish(which, status),
+      onExit: (code) => finish(which, code),
       onAbort: () => finish(which, -1),
     }).catch(() => finish(which, -1));
   }
 
   function showList() {
     active = null;
+    keys.attach(null);
     run.hidden = true;
     list.hidden = false;
     document.body.dataset.state = 'list';
+    delete document.body.dataset.waiting;
     document.title = 'Symulacje';
-    const button = current && list.querySelector('[data-program="' + current + '"]');
-    (button || list.querySelector('button')).focus();
+    const link = current && list.querySelector('[data-program="' + current + '"]');
+    (link || list.querySelector('a')).focus();
   }
+
+  const named = () => decodeURIComponent(location.hash.slice(1));
+
+  // The page follows its address: a program's name opens it, none the list,
+  // so the browser's back and forward buttons move between them.
+  function route() {
+    const name = named();
+    if (PROGRAMS.has(name)) {
+      if (name !== current || !active) start(name);
+    } else if (document.body.dataset.state !== 'list') {
+      showList();
+    }
+  }
+  window.addEventListener('hashchange', () => {
+    openedFromList = document.body.dataset.state === 'list' && PROGRAMS.has(named());
+    route();
+  });
 
   // A program's exit ends its run by throwing ExitStatus through the page's
   // promise that resumed it; the run has ended by then (onExit).
@@ -217,9 +203,34 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
-  for (const button of list.querySelectorAll('button[data-program]'))
-    button.addEventListener('click', () => start(button.dataset.program));
-  again.addEventListener('click', () => start(current));
-  back.addEventListener('click', showList);
+  document.getElementById('again').addEventListener('click', () => start(current));
+  document.getElementById('back').addEventListener('click', () => {
+    if (openedFromList) {
+      history.back();
+    } else {
+      history.pushState(null, '', location.pathname + location.search);
+      showList();
+    }
+  });
+  document.getElementById('save').addEventListener('click', () => {
+    screen.save(current);
+    status.textContent = 'Zapisano obraz ekranu.';
+  });
+  document.getElementById('copy').addEventListener('click', () => {
+    screen.copy().then(
+      () => (status.textContent = 'Skopiowano tekst ekranu.'),
+      () => (status.textContent = 'Nie udało się skopiować tekstu.'),
+    );
+  });
+
+  // Opened with a program's name: the list goes under it in the history, so
+  // that going back returns to the list.
   document.body.dataset.state = 'list';
+  if (PROGRAMS.has(named())) {
+    const name = named();
+    history.replaceState(null, '', location.pathname + location.search);
+    history.pushState(null, '', '#' + name);
+    openedFromList = true;
+  }
+  route();
 })();

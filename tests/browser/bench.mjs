@@ -94,7 +94,7 @@ async function loadAndStart(browser, url) {
   await page.goto(url, { waitUntil: 'load' });
   const loaded = Date.now() - started;
   const chosen = Date.now();
-  await page.click('button[data-program="gielda"]');
+  await page.click('[data-program="gielda"]');
   await page.waitForFunction(() => document.body.dataset.waiting === 'key');
   const first = Date.now() - chosen;
   await new Promise((resolve) => setTimeout(resolve, 200));

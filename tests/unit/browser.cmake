@@ -1,5 +1,7 @@
-# The browser device's key translation needs no browser: it is tested here.
-symulacje_unit_test(page_keys_test
+# The browser device's pure parts need no browser: they are tested here.
+symulacje_unit_test(browser_parts_test
   ${CMAKE_CURRENT_LIST_DIR}/page_keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_text_test.cpp
   ${PROJECT_SOURCE_DIR}/console/devices/browser/page_keys.cpp
+  ${PROJECT_SOURCE_DIR}/console/devices/browser/screen_text.cpp
 )

@@ -5,8 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "core/cp852.hpp"
 #include "devices/browser/page_keys.hpp"
+#include "devices/browser/screen_text.hpp"
 #include "devices/device_error.hpp"
 #include "devices/picture/live_screen.hpp"
 
@@ -26,6 +31,15 @@ EM_JS(int, page_take_key, (char* name, int size), {
   if (!key) return -1;
   stringToUTF8(key.key, name, size);
   return (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.meta ? 4 : 0);
+});
+// Text as the program wrote it (UTF-8), for the page's screen reader log.
+EM_JS(void, page_write, (const char* utf8), {
+  Module.page.write(UTF8ToString(utf8));
+});
+// What the screen shows as text, for copying and reading: the text screen's
+// lines, or on the graphics surface (`graphics` 1) the texts drawn there.
+EM_JS(void, page_screen_text, (const char* utf8, int graphics), {
+  Module.page.screenText(UTF8ToString(utf8), graphics !== 0);
 });
 // Until a key comes or `ms` milliseconds pass.
 EM_ASYNC_JS(void, page_wait, (int ms), {
@@ -71,6 +85,8 @@ class BrowserDevice final : public Device {
     return !keys_.empty();
   }
 
+  void text_written(std::string_view cp852) override { page_write(cp852_to_utf8(cp852).c_str()); }
+
   void idle(const Display& display) override {
     const auto now = Clock::now();
     if (now < next_frame_) return;
@@ -85,8 +101,7 @@ class BrowserDevice final : public Device {
   // keys any more.
   void shutdown(const Display& display) override {
     remember(display);
-    if (const auto picture = live_.frame(display, Clock::now(), false))
-      page_show(picture->colours, picture->width, picture->height);
+    if (const auto picture = live_.frame(display, Clock::now(), false)) show(*picture);
   }
 
  private:
@@ -111,7 +126,17 @@ class BrowserDevice final : public Device {
 
   void draw(Clock::time_point now) {
     if (text_ == nullptr) return;
-    if (const auto picture = live_.frame(display(), now)) page_show(picture->colours, picture->width, picture->height);
+    if (const auto picture = live_.frame(display(), now)) show(*picture);
+  }
+
+  // The picture, and the text it shows when that changed.
+  void show(const LiveScreen::Picture& picture) {
+    page_show(picture.colours, picture.width, picture.height);
+    std::string text = graphics_mode_ ? surface_text(*graphics_) : screen_text(*text_);
+    if (graphics_mode_ == shown_text_graphics_ && text == shown_text_) return;
+    page_screen_text(text.c_str(), graphics_mode_ ? 1 : 0);
+    shown_text_ = std::move(text);
+    shown_text_graphics_ = graphics_mode_;
   }
 
   LiveScreen live_;
@@ -121,6 +146,8 @@ class BrowserDevice final : public Device {
   const TextScreen* text_ = nullptr;
   const Framebuffer* graphics_ = nullptr;
   bool graphics_mode_ = false;
+  std::string shown_text_;
+  bool shown_text_graphics_ = false;
 };
 
 }  // namespace

@@ -31,6 +31,9 @@ export async function launch() {
 }
 
 // One tab on the site, with every error the page raises kept for the test.
+// A phone held upright: a small screen, touch and no keyboard.
+export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
 export async function openSite(browser, url, viewport = { width: 1280, height: 900, deviceScaleFactor: 1 }) {
   const page = await browser.newPage();
   const errors = [];
@@ -60,7 +63,7 @@ class SitePage {
   }
 
   async start(program) {
-    await this.page.click(`button[data-program="${program}"]`);
+    await this.page.click(`[data-program="${program}"]`);
     await this.page.waitForFunction(() => ['running', 'ended'].includes(document.body.dataset.state));
   }
 
@@ -86,6 +89,15 @@ class SitePage {
     await this.page.evaluate((keys) => {
       for (const key of keys) document.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
     }, [...text].map((c) => (c === '\n' ? 'Enter' : c)));
+  }
+
+  // Text as a phone's system keyboard sends it into the page's hidden
+  // input: input events, no key presses.
+  async typeOnPhone(text) {
+    for (const c of text) {
+      if (c === '\n') await this.page.tap('#keyrow [data-key="Enter"]');
+      else await this.page.keyboard.sendCharacter(c);
+    }
   }
 
   async press(key, modifiers = []) {

@@ -56,3 +56,11 @@ export function renderedText(dir, n) {
   if (run.status !== 0) throw new Error(`render_text_snapshot failed: ${run.stderr}`);
   return decodePng(fs.readFileSync(out));
 }
+
+// A text snapshot as the page copies it: each line without its trailing
+// blanks, no blank lines at the end.
+export function trimmedText(dir, n) {
+  const lines = snapshotText(dir, n).split('\n').map((l) => l.replace(/ +$/, ''));
+  while (lines.length && lines[lines.length - 1] === '') lines.pop();
+  return lines.length ? lines.join('\n') + '\n' : '';
+}

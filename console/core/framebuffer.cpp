@@ -16,9 +16,7 @@ void Framebuffer::clear(std::uint8_t colour) {
     pixels_.zero();
   else
     pixels_.fill(colour);
-  if (has_owners_) owners_.zero();
-  has_owners_ = false;
-  owned_rows_.reset();
+  text_map_.clear();
   texts_.clear();
   ++generation_;
 }
@@ -26,10 +24,9 @@ void Framebuffer::clear(std::uint8_t colour) {
 void Framebuffer::fill_rect(int left, int top, int right, int bottom, std::uint8_t colour) {
   const auto width = static_cast<std::size_t>(right - left + 1);
   for (int y = top; y <= bottom; ++y) {
-    const std::size_t first = index(left, y);
-    if (owned_rows_[static_cast<std::size_t>(y)])
-      for (std::size_t i = first; i < first + width; ++i) release(i);
-    std::fill_n(pixels_.data() + first, width, colour);
+    text_map_.exchange_row(left, y, static_cast<int>(width), kNoText,
+                           [&](std::uint16_t owner) { --texts_[owner - 1u].kept; });
+    std::fill_n(pixels_.data() + index(left, y), width, colour);
   }
   ++generation_;
 }
@@ -38,7 +35,6 @@ std::uint16_t Framebuffer::add_text(SurfaceText text) {
   if (texts_.size() >= kMostTexts) drop_covered_texts();
   if (texts_.size() >= kMostTexts) return kNoText;
   static_assert(kNoText == 0, "a surface's pixels start without a text");
-  has_owners_ = true;
   text.pixels = 0;
   text.kept = 0;
   text.clipped = false;
@@ -56,13 +52,23 @@ void Framebuffer::set_text(int x, int y, std::uint8_t colour, std::uint16_t numb
     text.clipped = true;
     return;
   }
-  const std::size_t i = index(x, y);
-  release(i);
-  pixels_[i] = colour;
-  owners_[i] = number;
-  owned_rows_[static_cast<std::size_t>(y)] = true;
+  if (const std::uint16_t owner = text_map_.exchange(x, y, number); owner != kNoText) --texts_[owner - 1u].kept;
+  pixels_[index(x, y)] = colour;
   ++text.pixels;
   ++text.kept;
+  ++generation_;
+}
+
+void Framebuffer::set_text_row(int x, int y, const std::uint8_t* colours, int count, std::uint16_t number) {
+  if (number == kNoText) {
+    for (int i = 0; i < count; ++i) set(x + i, y, colours[i]);
+    return;
+  }
+  text_map_.exchange_row(x, y, count, number, [&](std::uint16_t owner) { --texts_[owner - 1u].kept; });
+  std::copy_n(colours, count, pixels_.data() + index(x, y));
+  SurfaceText& text = texts_[number - 1u];
+  text.pixels += count;
+  text.kept += count;
   ++generation_;
 }
 
@@ -75,7 +81,7 @@ void Framebuffer::drop_covered_texts() {
       renumbered[n + 1] = static_cast<std::uint16_t>(kept.size());
     }
   texts_ = std::move(kept);
-  for (std::uint16_t& owner : owners_) owner = renumbered[owner];
+  text_map_.renumber(renumbered);
 }
 
 }  // namespace symulacje

@@ -1,6 +1,7 @@
 #include "core/painter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "core/font8x8.hpp"
@@ -143,9 +144,9 @@ void Painter::text_cell(int column, int row, Cell cell) {
   for (int y = 0; y < kCellHeight; ++y) {
     // The 8x8 glyph doubled in height fills the 8x16 cell.
     const std::uint8_t bits = glyph[static_cast<std::size_t>(y / 2)];
-    for (int x = 0; x < kCellWidth; ++x)
-      fb_.set_text(column * kCellWidth + x, row * kCellHeight + y, (bits & (0x80 >> x)) ? foreground : background,
-                   number);
+    std::array<std::uint8_t, kCellWidth> colours;
+    for (std::size_t x = 0; x < colours.size(); ++x) colours[x] = (bits & (0x80 >> x)) ? foreground : background;
+    fb_.set_text_row(column * kCellWidth, row * kCellHeight + y, colours.data(), kCellWidth, number);
   }
 }
 

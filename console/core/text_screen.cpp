@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace symulacje {
 
-TextScreen::TextScreen() { changed_.set(); }
+TextScreen::TextScreen() {
+  for (auto& row : changed_) row.set();
+}
 
 void TextScreen::set_cell(int column, int row, Cell c) {
   const auto i = static_cast<std::size_t>(row * kColumns + column);
   if (cells_[i] != c) {
     cells_[i] = c;
-    changed_[i] = true;
+    changed_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = true;
   }
 }
 
@@ -45,15 +48,16 @@ void TextScreen::go_to(int x, int y) {
 void TextScreen::scroll_up(int left, int top, int right, int bottom, std::uint8_t fill_attribute) {
   static_assert(sizeof(Cell) == 2, "cells are compared and copied as bytes");
   const auto width = static_cast<std::size_t>(right - left + 1);
-  std::bitset<kColumns * kRows> row_cells;
+  std::bitset<kColumns> row_cells;
   for (std::size_t i = 0; i < width; ++i) row_cells.set(i);
+  row_cells <<= static_cast<std::size_t>(left);
   for (int row = top; row < bottom; ++row) {
     const auto first = static_cast<std::size_t>(row * kColumns + left);
     Cell* target = &cells_[first];
     const Cell* source = target + kColumns;
     if (std::memcmp(source, target, width * sizeof(Cell)) == 0) continue;
     std::memcpy(target, source, width * sizeof(Cell));
-    changed_ |= row_cells << first;
+    changed_[static_cast<std::size_t>(row)] |= row_cells;
   }
   fill_row(bottom, left, right, Cell{' ', fill_attribute});
 }
@@ -113,10 +117,6 @@ void TextScreen::put_standard(std::uint8_t ch) {
   }
 }
 
-std::bitset<TextScreen::kColumns * TextScreen::kRows> TextScreen::take_changes() {
-  auto changes = changed_;
-  changed_.reset();
-  return changes;
-}
+TextScreen::Changes TextScreen::take_changes() { return std::exchange(changed_, {}); }
 
 }  // namespace symulacje

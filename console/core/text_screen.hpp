@@ -49,10 +49,10 @@ class TextScreen {
   int window_right() const { return right_; }
   int window_bottom() const { return bottom_; }
 
-  // Cells written since the last call of take_changes, for devices that
-  // redraw only what changed.
-  std::bitset<kColumns * kRows> take_changes();
-  void mark_all_changed() { changed_.set(); }
+  // Cells written since the last call of take_changes, a row at a time
+  // (changes[row][column]), for what redraws only what changed.
+  using Changes = std::array<std::bitset<kColumns>, kRows>;
+  Changes take_changes();
 
  private:
   Cell& cell(int column, int row) { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
@@ -61,7 +61,7 @@ class TextScreen {
   void fill_row(int row, int left, int right, Cell c);
 
   std::array<Cell, kColumns * kRows> cells_{};
-  std::bitset<kColumns * kRows> changed_;
+  Changes changed_;
   std::uint8_t attribute_ = kStartAttribute;
   // Window, 0-based inclusive.
   int left_ = 0, top_ = 0, right_ = kColumns - 1, bottom_ = kRows - 1;

@@ -148,12 +148,14 @@ void Runtime::hold(const DeviceError& error) {
 }
 
 void Runtime::text_changed() {
-  const auto changes = text_.take_changes();
-  if (!graphics_open_ || changes.none()) return;
-  for (int row = 0; row < TextScreen::kRows; ++row)
+  const TextScreen::Changes changes = text_.take_changes();
+  if (!graphics_open_) return;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    const auto& changed = changes[static_cast<std::size_t>(row)];
+    if (changed.none()) continue;
     for (int column = 0; column < TextScreen::kColumns; ++column)
-      if (changes.test(static_cast<std::size_t>(row * TextScreen::kColumns + column)))
-        painter_.text_cell(column, row, text_.at(column, row));
+      if (changed.test(static_cast<std::size_t>(column))) painter_.text_cell(column, row, text_.at(column, row));
+  }
 }
 
 void Runtime::write_standard(std::string_view bytes) {

@@ -71,16 +71,13 @@ TEST(PictureTexts, EachWholeTextGoesToItsNearestFreeCells) {
 struct TinySurface {
   int width, height;
   std::vector<std::uint8_t> pixels;
-  std::vector<std::uint16_t> numbers;
+  SurfaceTextMap numbers;
   std::vector<SurfaceText> texts;
 
-  TinySurface(int w, int h)
-      : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0), numbers(pixels.size(), 0) {}
+  TinySurface(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w * h), 0), numbers(w, h) {}
   void set(int x, int y, std::uint8_t colour, std::uint16_t number = 0) {
-    const auto i = static_cast<std::size_t>(y * width + x);
-    if (numbers[i] != 0) --texts[numbers[i] - 1u].kept;
-    pixels[i] = colour;
-    numbers[i] = number;
+    if (const std::uint16_t before = numbers.exchange(x, y, number); before != 0) --texts[before - 1u].kept;
+    pixels[static_cast<std::size_t>(y * width + x)] = colour;
     if (number != 0) ++texts[number - 1u].kept, ++texts[number - 1u].pixels;
   }
   void text(int x, int y, const std::string& s, std::uint8_t colour) {
@@ -93,7 +90,7 @@ struct TinySurface {
           if (glyph8x8(static_cast<std::uint8_t>(s[k]))[static_cast<std::size_t>(row)] & (0x80 >> column))
             set(x + 8 * static_cast<int>(k) + column, y + row, colour, number);
   }
-  SurfaceView view() const { return SurfaceView{width, height, pixels.data(), numbers.data(), &texts}; }
+  SurfaceView view() const { return SurfaceView{width, height, pixels.data(), &numbers, &texts}; }
 };
 
 std::u32string glyphs(const TerminalFrame& frame, int row) {

@@ -22,12 +22,10 @@ void Framebuffer::clear(std::uint8_t colour) {
 }
 
 void Framebuffer::fill_rect(int left, int top, int right, int bottom, std::uint8_t colour) {
-  const auto width = static_cast<std::size_t>(right - left + 1);
-  for (int y = top; y <= bottom; ++y) {
-    text_map_.exchange_row(left, y, static_cast<int>(width), kNoText,
-                           [&](std::uint16_t owner) { --texts_[owner - 1u].kept; });
-    std::fill_n(pixels_.data() + index(left, y), width, colour);
-  }
+  const int width = right - left + 1;
+  text_map_.exchange_block(left, top, width, bottom - top + 1, kNoText,
+                           [this](std::uint16_t owner, int pixels) { taken_over(owner, pixels); });
+  for (int y = top; y <= bottom; ++y) std::fill_n(pixels_.data() + index(left, y), width, colour);
   ++generation_;
 }
 
@@ -52,23 +50,27 @@ void Framebuffer::set_text(int x, int y, std::uint8_t colour, std::uint16_t numb
     text.clipped = true;
     return;
   }
-  if (const std::uint16_t owner = text_map_.exchange(x, y, number); owner != kNoText) --texts_[owner - 1u].kept;
+  if (const std::uint16_t owner = text_map_.exchange(x, y, number); owner != kNoText) taken_over(owner, 1);
   pixels_[index(x, y)] = colour;
   ++text.pixels;
   ++text.kept;
   ++generation_;
 }
 
-void Framebuffer::set_text_row(int x, int y, const std::uint8_t* colours, int count, std::uint16_t number) {
+void Framebuffer::set_text_block(int x, int y, int width, int height, const std::uint8_t* colours,
+                                 std::uint16_t number) {
   if (number == kNoText) {
-    for (int i = 0; i < count; ++i) set(x + i, y, colours[i]);
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column) set(x + column, y + row, *colours++);
     return;
   }
-  text_map_.exchange_row(x, y, count, number, [&](std::uint16_t owner) { --texts_[owner - 1u].kept; });
-  std::copy_n(colours, count, pixels_.data() + index(x, y));
+  text_map_.exchange_block(x, y, width, height, number,
+                           [this](std::uint16_t owner, int pixels) { taken_over(owner, pixels); });
+  for (int row = 0; row < height; ++row, colours += width)
+    std::copy_n(colours, width, pixels_.data() + index(x, y + row));
   SurfaceText& text = texts_[number - 1u];
-  text.pixels += count;
-  text.kept += count;
+  text.pixels += width * height;
+  text.kept += width * height;
   ++generation_;
 }
 

@@ -40,9 +40,9 @@ class Framebuffer {
   std::uint16_t add_text(SurfaceText text);
   // A pixel of text `number`; outside the surface it marks the text clipped.
   void set_text(int x, int y, std::uint8_t colour, std::uint16_t number);
-  // set_text() on `count` pixels of row `y` from `x`, all on the surface, in
-  // the colours given.
-  void set_text_row(int x, int y, const std::uint8_t* colours, int count, std::uint16_t number);
+  // set_text() on a rectangle of `width` by `height` pixels from (x, y), all
+  // on the surface, in the colours given row by row.
+  void set_text_block(int x, int y, int width, int height, const std::uint8_t* colours, std::uint16_t number);
 
   // The texts in the order drawn; number n is texts()[n - 1].
   const std::vector<SurfaceText>& texts() const { return texts_; }
@@ -52,8 +52,10 @@ class Framebuffer {
 
  private:
   static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * kWidth + x); }
+  // Text `number` no longer holds `pixels` of its pixels.
+  void taken_over(std::uint16_t number, int pixels) { texts_[number - 1u].kept -= pixels; }
   void release(int x, int y) {
-    if (const std::uint16_t owner = text_map_.take(x, y); owner != kNoText) --texts_[owner - 1u].kept;
+    if (const std::uint16_t owner = text_map_.take(x, y); owner != kNoText) taken_over(owner, 1);
   }
   // Forgets the texts that hold no pixel any more, renumbering the rest.
   void drop_covered_texts();

@@ -141,13 +141,14 @@ void Painter::text_cell(int column, int row, Cell cell) {
                                                         .text = std::string(1, static_cast<char>(cell.ch)),
                                                         .colour = foreground,
                                                         .background = background});
-  for (int y = 0; y < kCellHeight; ++y) {
-    // The 8x8 glyph doubled in height fills the 8x16 cell.
-    const std::uint8_t bits = glyph[static_cast<std::size_t>(y / 2)];
-    std::array<std::uint8_t, kCellWidth> colours;
-    for (std::size_t x = 0; x < colours.size(); ++x) colours[x] = (bits & (0x80 >> x)) ? foreground : background;
-    fb_.set_text_row(column * kCellWidth, row * kCellHeight + y, colours.data(), kCellWidth, number);
+  // The 8x8 glyph doubled in height fills the 8x16 cell.
+  std::array<std::uint8_t, kCellWidth * kCellHeight> colours;
+  for (std::size_t y = 0; y < glyph.size(); ++y) {
+    std::uint8_t* first = colours.data() + 2 * y * kCellWidth;
+    for (std::size_t x = 0; x < kCellWidth; ++x) first[x] = (glyph[y] & (0x80 >> x)) ? foreground : background;
+    std::copy_n(first, kCellWidth, first + kCellWidth);
   }
+  fb_.set_text_block(column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight, colours.data(), number);
 }
 
 }  // namespace symulacje

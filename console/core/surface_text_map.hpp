@@ -40,22 +40,26 @@ class SurfaceTextMap {
     const std::uint16_t tile = index_[tile_of(x, y)];
     return tile == 0 ? kNone : std::exchange(tiles_[tile - 1u][offset_of(x, y)], kNone);
   }
-  // exchange() on `count` pixels of row `y` from `x` (all on the surface),
-  // calling `taken(number)` for each number they had other than kNone.
+  // exchange() on each pixel of a rectangle on the surface, `width` by
+  // `height` from (x, y), calling `taken(number, pixels)` for the numbers
+  // other than kNone that its pixels had; a tile at a time.
   template <class Taken>
-  void exchange_row(int x, int y, int count, std::uint16_t number, Taken&& taken) {
+  void exchange_block(int x, int y, int width, int height, std::uint16_t number, Taken&& taken) {
     if (number == kNone && empty()) return;
-    const int end = x + count;
-    while (x < end) {
-      constexpr int kWidth = static_cast<int>(kTileSize);
-      const int stop = std::min(end, (x / kWidth + 1) * kWidth);
-      if (Tile* tile = tile_at(x, y, number != kNone))
-        for (std::size_t i = offset_of(x, y), last = i + static_cast<std::size_t>(stop - x); i < last; ++i) {
-          if ((*tile)[i] != kNone) taken((*tile)[i]);
-          (*tile)[i] = number;
+    constexpr int kSize = static_cast<int>(kTileSize);
+    for (int top = y / kSize * kSize; top < y + height; top += kSize)
+      for (int left = x / kSize * kSize; left < x + width; left += kSize) {
+        Tile* tile = tile_at(left, top, number != kNone);
+        if (tile == nullptr) continue;
+        const int x0 = std::max(x, left) - left, x1 = std::min(x + width, left + kSize) - left;
+        const int y0 = std::max(y, top) - top, y1 = std::min(y + height, top + kSize) - top;
+        if (x0 == 0 && x1 == kSize && y0 == 0 && y1 == kSize) {
+          exchange_run(tile->data(), tile->size(), number, taken);
+          continue;
         }
-      x = stop;
-    }
+        for (int row = y0; row < y1; ++row)
+          exchange_run(tile->data() + offset_of(x0, row), static_cast<std::size_t>(x1 - x0), number, taken);
+      }
   }
 
   // No text holds any pixel; the tiles go.
@@ -73,6 +77,21 @@ class SurfaceTextMap {
   }
   static std::size_t offset_of(int x, int y) {
     return static_cast<std::size_t>(y) % kTileSize * kTileSize + static_cast<std::size_t>(x) % kTileSize;
+  }
+  // `count` numbers in a row. Most often they are all one number (none, or
+  // the one text that covered a cell), which one pass finds out.
+  template <class Taken>
+  static void exchange_run(std::uint16_t* held, std::size_t count, std::uint16_t number, Taken& taken) {
+    const std::uint16_t first = held[0];
+    bool same = true;
+    for (std::size_t i = 1; i < count; ++i) same &= held[i] == first;
+    if (!same) {
+      for (std::size_t i = 0; i < count; ++i)
+        if (held[i] != kNone) taken(held[i], 1);
+    } else if (first != kNone) {
+      taken(first, static_cast<int>(count));
+    }
+    std::fill_n(held, count, number);
   }
   // The tile holding a pixel; made when `make` says so, else null if none.
   Tile* tile_at(int x, int y, bool make) {

@@ -12,11 +12,9 @@ constexpr std::size_t kMostTexts = std::numeric_limits<std::uint16_t>::max();
 }  // namespace
 
 void Framebuffer::clear(std::uint8_t colour) {
-  if (colour == 0)
-    pixels_.zero();
-  else
-    pixels_.fill(colour);
+  pixels_.fill(colour);
   text_map_.clear();
+  text_rows_.reset();
   texts_.clear();
   ++generation_;
 }
@@ -25,8 +23,17 @@ void Framebuffer::fill_rect(int left, int top, int right, int bottom, std::uint8
   const int width = right - left + 1;
   text_map_.exchange_block(left, top, width, bottom - top + 1, kNoText,
                            [this](std::uint16_t owner, int pixels) { taken_over(owner, pixels); });
-  for (int y = top; y <= bottom; ++y) std::fill_n(pixels_.data() + index(left, y), width, colour);
+  pixels_.fill_block(left, top, width, bottom - top + 1, colour);
   ++generation_;
+}
+
+const std::uint8_t* Framebuffer::data() const {
+  if (rows_generation_ != generation_) {
+    rows_.resize(static_cast<std::size_t>(kWidth * kHeight));
+    pixels_.copy_rows(rows_.data());
+    rows_generation_ = generation_;
+  }
+  return rows_.data();
 }
 
 std::uint16_t Framebuffer::add_text(SurfaceText text) {
@@ -51,7 +58,8 @@ void Framebuffer::set_text(int x, int y, std::uint8_t colour, std::uint16_t numb
     return;
   }
   if (const std::uint16_t owner = text_map_.exchange(x, y, number); owner != kNoText) taken_over(owner, 1);
-  pixels_[index(x, y)] = colour;
+  text_rows_[static_cast<std::size_t>(y)] = true;
+  pixels_.set(x, y, colour);
   ++text.pixels;
   ++text.kept;
   ++generation_;
@@ -66,8 +74,8 @@ void Framebuffer::set_text_block(int x, int y, int width, int height, const std:
   }
   text_map_.exchange_block(x, y, width, height, number,
                            [this](std::uint16_t owner, int pixels) { taken_over(owner, pixels); });
-  for (int row = 0; row < height; ++row, colours += width)
-    std::copy_n(colours, width, pixels_.data() + index(x, y + row));
+  pixels_.copy_block(x, y, width, height, colours);
+  for (int row = y; row < y + height; ++row) text_rows_[static_cast<std::size_t>(row)] = true;
   SurfaceText& text = texts_[number - 1u];
   text.pixels += width * height;
   text.kept += width * height;

@@ -2,35 +2,39 @@
 // the texts drawn on it with the pixels each of them still holds.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/pixel_strips.hpp"
 #include "core/surface_text.hpp"
 #include "core/surface_text_map.hpp"
-#include "core/zeroed_array.hpp"
 
 namespace symulacje {
 
 class Framebuffer {
  public:
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 480;
+  static constexpr int kWidth = PixelStrips::kWidth;
+  static constexpr int kHeight = PixelStrips::kHeight;
   // No text holds the pixel.
   static constexpr std::uint16_t kNoText = SurfaceTextMap::kNone;
 
   void clear(std::uint8_t colour = 0);
-  std::uint8_t at(int x, int y) const { return pixels_[index(x, y)]; }
+  std::uint8_t at(int x, int y) const { return pixels_.at(x, y); }
   // Silently ignores what lies outside the surface.
   void set(int x, int y, std::uint8_t colour) {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    release(x, y);
-    pixels_[index(x, y)] = colour;
+    if (text_rows_[static_cast<std::size_t>(y)]) release(x, y);
+    pixels_.set(x, y, colour);
     ++generation_;
   }
   // The rectangle's pixels (inclusive, all on the surface) in one colour,
   // as set() on each of them would leave them.
   void fill_rect(int left, int top, int right, int bottom, std::uint8_t colour);
-  const std::uint8_t* data() const { return pixels_.data(); }
+  // Row by row, as the devices read them: a copy made when first asked for
+  // after a change, so that drawing itself touches only the tiles it needs.
+  const std::uint8_t* data() const;
   // Grows with every change, so a device can tell whether to redraw.
   std::uint64_t generation() const { return generation_; }
 
@@ -51,7 +55,6 @@ class Framebuffer {
   const SurfaceTextMap& text_map() const { return text_map_; }
 
  private:
-  static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * kWidth + x); }
   // Text `number` no longer holds `pixels` of its pixels.
   void taken_over(std::uint16_t number, int pixels) { texts_[number - 1u].kept -= pixels; }
   void release(int x, int y) {
@@ -60,10 +63,13 @@ class Framebuffer {
   // Forgets the texts that hold no pixel any more, renumbering the rest.
   void drop_covered_texts();
 
-  // Zeros that cost nothing until drawn on: a run that never draws never
-  // touches them.
-  ZeroedArray<std::uint8_t, kWidth * kHeight> pixels_;
+  PixelStrips pixels_;
+  mutable std::vector<std::uint8_t> rows_;
+  mutable std::optional<std::uint64_t> rows_generation_;  // the generation rows_ shows
   SurfaceTextMap text_map_{kWidth, kHeight};
+  // The rows where a text was drawn since the surface was cleared: a pixel
+  // drawn elsewhere need not be looked for in the text map.
+  std::bitset<kHeight> text_rows_;
   std::vector<SurfaceText> texts_;
   std::uint64_t generation_ = 0;
 };

@@ -35,7 +35,7 @@ class PixelStrips {
   void copy_rows(std::uint8_t* out) const;
 
  private:
-  static constexpr std::size_t kSide = 64;  // a strip's width, and the height of a page of it
+  static constexpr std::size_t kSide = 64;        // a strip's width, and the height of a page of it
   static constexpr std::size_t kStripRows = 512;  // rows below the surface's 480 round a strip to whole pages
   static constexpr std::size_t kStrips = kWidth / kSide;
   static constexpr std::size_t kBytes = kStrips * kStripRows * kSide;
@@ -57,7 +57,8 @@ class PixelStrips {
     for (int left = x; left < x + width;) {
       const int right = std::min(x + width, (left / kInt + 1) * kInt);
       std::size_t at = index(left, y);
-      for (int row = 0; row < height; ++row, at += kSide) run(at, left - x, row, static_cast<std::size_t>(right - left));
+      for (int row = 0; row < height; ++row, at += kSide)
+        run(at, left - x, row, static_cast<std::size_t>(right - left));
       left = right;
     }
   }

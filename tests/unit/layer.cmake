@@ -4,6 +4,7 @@ symulacje_unit_test(layer_core_test
   ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/random_source_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painter_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/surface_storage_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cp852_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font8x8_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic16_test.cpp

@@ -1,6 +1,7 @@
 #include "core/framebuffer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -47,21 +48,29 @@ std::uint16_t Framebuffer::add_text(SurfaceText text) {
   return static_cast<std::uint16_t>(texts_.size());
 }
 
-void Framebuffer::set_text(int x, int y, std::uint8_t colour, std::uint16_t number) {
+void Framebuffer::set_text_bits(int x, int y, std::uint8_t bits, std::uint8_t colour, std::uint16_t number) {
   if (number == kNoText) {
-    set(x, y, colour);
+    for (int i = 0; i < 8; ++i)
+      if (bits & (0x80 >> i)) set(x + i, y, colour);
     return;
   }
   SurfaceText& text = texts_[number - 1u];
-  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
-    text.clipped = true;
-    return;
+  int drawn = 0;
+  // Only the set bits, each the pixel 7 - its place to the right of x.
+  for (unsigned rest = bits; rest != 0; rest &= rest - 1) {
+    const int px = x + 7 - std::countr_zero(rest);
+    if (px < 0 || y < 0 || px >= kWidth || y >= kHeight) {
+      text.clipped = true;
+      continue;
+    }
+    if (const std::uint16_t owner = text_map_.exchange(px, y, number); owner != kNoText) taken_over(owner, 1);
+    pixels_.set(px, y, colour);
+    ++drawn;
   }
-  if (const std::uint16_t owner = text_map_.exchange(x, y, number); owner != kNoText) taken_over(owner, 1);
+  if (drawn == 0) return;
   text_rows_[static_cast<std::size_t>(y)] = true;
-  pixels_.set(x, y, colour);
-  ++text.pixels;
-  ++text.kept;
+  text.pixels += drawn;
+  text.kept += drawn;
   ++generation_;
 }
 

@@ -39,13 +39,15 @@ class Framebuffer {
   std::uint64_t generation() const { return generation_; }
 
   // Records a text about to be drawn (its pixel counts are kept here) and
-  // returns its number for set_text; kNoText when no more can be recorded,
+  // returns its number for drawing it; kNoText when no more can be recorded,
   // and the text is then drawn as plain pixels.
   std::uint16_t add_text(SurfaceText text);
-  // A pixel of text `number`; outside the surface it marks the text clipped.
-  void set_text(int x, int y, std::uint8_t colour, std::uint16_t number);
-  // set_text() on a rectangle of `width` by `height` pixels from (x, y), all
-  // on the surface, in the colours given row by row.
+  // Pixels of text `number`: of the 8 from (x, y) rightwards, those whose
+  // bit is set in `bits` (the leftmost the highest). One outside the
+  // surface marks the text clipped.
+  void set_text_bits(int x, int y, std::uint8_t bits, std::uint8_t colour, std::uint16_t number);
+  // The pixels of text `number` in a rectangle of `width` by `height` from
+  // (x, y), all on the surface, in the colours given row by row.
   void set_text_block(int x, int y, int width, int height, const std::uint8_t* colours, std::uint16_t number);
 
   // The texts in the order drawn; number n is texts()[n - 1].

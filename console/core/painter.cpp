@@ -109,15 +109,11 @@ void Painter::text(std::int16_t x, std::int16_t y, std::string_view text) {
   long left = x;
   for (char c : text) {
     const Glyph8x8& glyph = glyph8x8(static_cast<std::uint8_t>(c));
+    // Far off the surface a coordinate may not fit an int; it is clipped
+    // all the same.
+    const int column = static_cast<int>(std::clamp<long>(left, -8, Framebuffer::kWidth));
     for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if (glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) {
-          const long px = left + column, py = static_cast<long>(y) + row;
-          // Far off the surface a coordinate may not fit an int; it is
-          // clipped all the same.
-          const bool inside = px >= 0 && py >= 0 && px < Framebuffer::kWidth && py < Framebuffer::kHeight;
-          fb_.set_text(inside ? static_cast<int>(px) : -1, inside ? static_cast<int>(py) : -1, colour_, number);
-        }
+      fb_.set_text_bits(column, y + row, glyph[static_cast<std::size_t>(row)], colour_, number);
     left += 8;
   }
 }

@@ -119,7 +119,8 @@ TEST(PixelStrips, HoldWhatRowsOfPixelsHold) {
         for (std::uint8_t& c : colours) c = static_cast<std::uint8_t>(random() % 16);
         strips.copy_block(r.x, r.y, r.width, r.height, colours.data());
         for (int y = 0; y < r.height; ++y)
-          for (int x = 0; x < r.width; ++x) pixel(r.x + x, r.y + y) = colours[static_cast<std::size_t>(y * r.width + x)];
+          for (int x = 0; x < r.width; ++x)
+            pixel(r.x + x, r.y + y) = colours[static_cast<std::size_t>(y * r.width + x)];
         break;
       }
       case 3:

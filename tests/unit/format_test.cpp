@@ -63,7 +63,7 @@ TEST(Format, EveryFlagWidthPrecisionAndConversionAsTheCLibraryWithTheOldIntegerS
   for (const std::string& flag : flags)
     for (const std::string& width : widths)
       for (const std::string& precision : precisions) {
-        const std::string spec = "%" + flag + width + precision;
+        const std::string prefix = "%" + flag + width + precision;
         const bool alternate = flag.find('#') != std::string::npos, zero = flag.find('0') != std::string::npos;
         const auto check = [&](const std::string& directive, const FormatArg& arg, const std::string& expected) {
           EXPECT_EQ(fmt(("[" + directive + "]").c_str(), {arg}), "[" + expected + "]") << directive;
@@ -71,27 +71,29 @@ TEST(Format, EveryFlagWidthPrecisionAndConversionAsTheCLibraryWithTheOldIntegerS
         for (long long v : integers) {
           if (!alternate) {
             for (const char* c : {"d", "i"}) {
-              check(spec + c, FormatArg(v), c_library(spec + c, static_cast<int>(static_cast<std::int16_t>(v))));
-              check(spec + "l" + c, FormatArg(v),
-                    c_library(spec + "l" + c, static_cast<long>(static_cast<std::int32_t>(v))));
+              check(prefix + c, FormatArg(v), c_library(prefix + c, static_cast<int>(static_cast<std::int16_t>(v))));
+              check(prefix + "l" + c, FormatArg(v),
+                    c_library(prefix + "l" + c, static_cast<long>(static_cast<std::int32_t>(v))));
             }
-            check(spec + "u", FormatArg(v),
-                  c_library(spec + "u", static_cast<unsigned>(static_cast<std::uint16_t>(v))));
-            check(spec + "lu", FormatArg(v),
-                  c_library(spec + "lu", static_cast<unsigned long>(static_cast<std::uint32_t>(v))));
+            check(prefix + "u", FormatArg(v),
+                  c_library(prefix + "u", static_cast<unsigned>(static_cast<std::uint16_t>(v))));
+            check(prefix + "lu", FormatArg(v),
+                  c_library(prefix + "lu", static_cast<unsigned long>(static_cast<std::uint32_t>(v))));
           }
           for (const char* c : {"x", "X", "o"}) {
-            check(spec + c, FormatArg(v), c_library(spec + c, static_cast<unsigned>(static_cast<std::uint16_t>(v))));
-            check(spec + "l" + c, FormatArg(v),
-                  c_library(spec + "l" + c, static_cast<unsigned long>(static_cast<std::uint32_t>(v))));
+            check(prefix + c, FormatArg(v),
+                  c_library(prefix + c, static_cast<unsigned>(static_cast<std::uint16_t>(v))));
+            check(prefix + "l" + c, FormatArg(v),
+                  c_library(prefix + "l" + c, static_cast<unsigned long>(static_cast<std::uint32_t>(v))));
           }
         }
         for (double v : reals)
-          for (const char* c : {"f", "e", "E", "g", "G"}) check(spec + c, FormatArg(v), c_library(spec + c, v));
+          for (const char* c : {"f", "e", "E", "g", "G"}) check(prefix + c, FormatArg(v), c_library(prefix + c, v));
         if (!alternate && !zero) {
-          for (const char* t : texts) check(spec + "s", FormatArg(t), c_library(spec + "s", t));
+          for (const char* t : texts) check(prefix + "s", FormatArg(t), c_library(prefix + "s", t));
           if (precision.empty())
-            for (int c : {int{'o'}, 0xA2}) check(spec + "c", FormatArg(static_cast<char>(c)), c_library(spec + "c", c));
+            for (int c : {int{'o'}, 0xA2})
+              check(prefix + "c", FormatArg(static_cast<char>(c)), c_library(prefix + "c", c));
         }
       }
   // Widths and precisions given as arguments.

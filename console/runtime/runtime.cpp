@@ -298,7 +298,8 @@ void Runtime::finish() {
   // What ended the run comes first, then whatever else was held.
   if (!cause_.empty()) report(cause_);
   if (snapshot_failures_ > 1 && snapshot_message_ < held_messages_.size())
-    held_messages_[snapshot_message_] += " (and " + std::to_string(snapshot_failures_ - 1) + " more snapshot failures)";
+    held_messages_[snapshot_message_] += " (and " + std::to_string(snapshot_failures_ - 1) + " more snapshot failure" +
+                                         (snapshot_failures_ > 2 ? "s)" : ")");
   for (const std::string& message : std::exchange(held_messages_, {})) report(message);
 }
 

@@ -320,7 +320,7 @@ TEST(HostileSnapshots, AFullFileSystemLeavesEachSnapshotWholeOrAbsentAndTheRunSa
   EXPECT_LT(expect_complete_snapshots(r.snapshots, {"filler"}), 5);
   EXPECT_EQ(fs::file_size(r.snapshots / "filler"), 56u * 1024u);
   // The run went on to its end all the same, trying every snapshot.
-  EXPECT_NE(r.err.find("more snapshot failures"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("more snapshot failure"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, HostileRun("harmonogram", kHarmonogram).go().out);
   ::umount(r.snapshots.c_str());
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,13 @@ inline std::string show(ExtendedReal v) {
   char text[40];
   std::snprintf(text, sizeof text, "%04x:%016llx", v.sign_exponent(), static_cast<unsigned long long>(v.significand()));
   return text;
+}
+
+// How many random operands a differential test draws: SYMULACJE_REAL_SAMPLES,
+// 100,000 unless set (a long run on demand sets more).
+inline std::uint64_t samples() {
+  const char* given = std::getenv("SYMULACJE_REAL_SAMPLES");
+  return given ? std::strtoull(given, nullptr, 10) : 100000;
 }
 
 }  // namespace symulacje::testing

@@ -22,13 +22,9 @@ namespace {
 
 using testing::hardware;
 using testing::identical;
+using testing::samples;
 using testing::show;
 using testing::soft;
-
-std::uint64_t samples() {
-  const char* given = std::getenv("SYMULACJE_REAL_SAMPLES");
-  return given ? std::strtoull(given, nullptr, 10) : 100000;
-}
 
 std::string shortened(const std::string& text) { return text.size() <= 80 ? text : text.substr(0, 77) + "..."; }
 

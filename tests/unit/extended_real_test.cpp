@@ -27,13 +27,10 @@ namespace {
 
 using testing::hardware;
 using testing::identical;
+using testing::samples;
 using testing::show;
 using testing::soft;
 
-std::uint64_t samples() {
-  const char* given = std::getenv("SYMULACJE_REAL_SAMPLES");
-  return given ? std::strtoull(given, nullptr, 10) : 100000;
-}
 bool exhaustive() {
   const char* given = std::getenv("SYMULACJE_REAL_EXHAUSTIVE");
   return given && std::string(given) == "1";

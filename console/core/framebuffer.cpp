@@ -12,12 +12,22 @@ constexpr std::size_t kMostTexts = std::numeric_limits<std::uint16_t>::max();
 
 }  // namespace
 
+Framebuffer& Framebuffer::operator=(const Framebuffer& other) {
+  if (this == &other) return *this;
+  pixels_ = other.pixels_;
+  text_map_ = other.text_map_;
+  text_rows_ = other.text_rows_;
+  texts_ = other.texts_;
+  changed(0, 0, kWidth - 1, kHeight - 1);
+  return *this;
+}
+
 void Framebuffer::clear(std::uint8_t colour) {
   pixels_.fill(colour);
   text_map_.clear();
   text_rows_.reset();
   texts_.clear();
-  ++generation_;
+  changed(0, 0, kWidth - 1, kHeight - 1);
 }
 
 void Framebuffer::fill_rect(int left, int top, int right, int bottom, std::uint8_t colour) {
@@ -25,14 +35,14 @@ void Framebuffer::fill_rect(int left, int top, int right, int bottom, std::uint8
   text_map_.exchange_block(left, top, width, bottom - top + 1, kNoText,
                            [this](std::uint16_t owner, int pixels) { taken_over(owner, pixels); });
   pixels_.fill_block(left, top, width, bottom - top + 1, colour);
-  ++generation_;
+  changed(left, top, right, bottom);
 }
 
 const std::uint8_t* Framebuffer::data() const {
-  if (rows_generation_ != generation_) {
+  if (rows_stale_) {
     rows_.resize(static_cast<std::size_t>(kWidth * kHeight));
     pixels_.copy_rows(rows_.data());
-    rows_generation_ = generation_;
+    rows_stale_ = false;
   }
   return rows_.data();
 }
@@ -56,6 +66,7 @@ void Framebuffer::set_text_bits(int x, int y, std::uint8_t bits, std::uint8_t co
   }
   SurfaceText& text = texts_[number - 1u];
   int drawn = 0;
+  int left = kWidth, right = -1;
   // Only the set bits, each the pixel 7 - its place to the right of x.
   for (unsigned rest = bits; rest != 0; rest &= rest - 1) {
     const int px = x + 7 - std::countr_zero(rest);
@@ -65,13 +76,15 @@ void Framebuffer::set_text_bits(int x, int y, std::uint8_t bits, std::uint8_t co
     }
     if (const std::uint16_t owner = text_map_.exchange(px, y, number); owner != kNoText) taken_over(owner, 1);
     pixels_.set(px, y, colour);
+    left = std::min(left, px);
+    right = std::max(right, px);
     ++drawn;
   }
   if (drawn == 0) return;
   text_rows_[static_cast<std::size_t>(y)] = true;
   text.pixels += drawn;
   text.kept += drawn;
-  ++generation_;
+  changed(left, y, right, y);
 }
 
 void Framebuffer::set_text_block(int x, int y, int width, int height, const std::uint8_t* colours,
@@ -88,7 +101,7 @@ void Framebuffer::set_text_block(int x, int y, int width, int height, const std:
   SurfaceText& text = texts_[number - 1u];
   text.pixels += width * height;
   text.kept += width * height;
-  ++generation_;
+  changed(x, y, x + width - 1, y + height - 1);
 }
 
 void Framebuffer::drop_covered_texts() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/change_log.hpp"
 #include "core/pixel_strips.hpp"
 #include "core/surface_text.hpp"
 #include "core/surface_text_map.hpp"
@@ -20,6 +21,12 @@ class Framebuffer {
   // No text holds the pixel.
   static constexpr std::uint16_t kNoText = SurfaceTextMap::kNone;
 
+  // Changes are recorded in `log` when there is one.
+  explicit Framebuffer(ChangeLog* log = nullptr) : log_(log) {}
+  // A copy is a surface of its own, recording nowhere.
+  Framebuffer(const Framebuffer& other) { *this = other; }
+  Framebuffer& operator=(const Framebuffer& other);
+
   void clear(std::uint8_t colour = 0);
   std::uint8_t at(int x, int y) const { return pixels_.at(x, y); }
   // Silently ignores what lies outside the surface.
@@ -27,7 +34,8 @@ class Framebuffer {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
     if (text_rows_[static_cast<std::size_t>(y)]) release(x, y);
     pixels_.set(x, y, colour);
-    ++generation_;
+    rows_stale_ = true;
+    if (log_ != nullptr) log_->pixel(x, y);
   }
   // The rectangle's pixels (inclusive, all on the surface) in one colour,
   // as set() on each of them would leave them.
@@ -35,8 +43,6 @@ class Framebuffer {
   // Row by row, as the devices read them: a copy made when first asked for
   // after a change, so that drawing itself touches only the tiles it needs.
   const std::uint8_t* data() const;
-  // Grows with every change, so a device can tell whether to redraw.
-  std::uint64_t generation() const { return generation_; }
 
   // Records a text about to be drawn (its pixel counts are kept here) and
   // returns its number for drawing it; kNoText when no more can be recorded,
@@ -64,16 +70,20 @@ class Framebuffer {
   }
   // Forgets the texts that hold no pixel any more, renumbering the rest.
   void drop_covered_texts();
+  void changed(int left, int top, int right, int bottom) {
+    rows_stale_ = true;
+    if (log_ != nullptr) log_->pixels(left, top, right, bottom);
+  }
 
+  ChangeLog* log_ = nullptr;
   PixelStrips pixels_;
   mutable std::vector<std::uint8_t> rows_;
-  mutable std::optional<std::uint64_t> rows_generation_;  // the generation rows_ shows
+  mutable bool rows_stale_ = true;  // rows_ is to be copied anew
   SurfaceTextMap text_map_{kWidth, kHeight};
   // The rows where a text was drawn since the surface was cleared: a pixel
   // drawn elsewhere need not be looked for in the text map.
   std::bitset<kHeight> text_rows_;
   std::vector<SurfaceText> texts_;
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace symulacje

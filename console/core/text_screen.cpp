@@ -6,20 +6,36 @@
 
 namespace symulacje {
 
-TextScreen::TextScreen() {
-  for (auto& row : changed_) row.set();
+TextScreen& TextScreen::operator=(const TextScreen& other) {
+  if (this == &other) return *this;
+  ChangeLog* const log = log_;
+  cells_ = other.cells_;
+  attribute_ = other.attribute_;
+  left_ = other.left_;
+  top_ = other.top_;
+  right_ = other.right_;
+  bottom_ = other.bottom_;
+  cursor_column_ = other.cursor_column_;
+  cursor_row_ = other.cursor_row_;
+  log_ = log;
+  if (log_ != nullptr) {
+    for (int row = 0; row < kRows; ++row) log_->cells(row, std::bitset<kColumns>().set());
+    log_->cursor();
+  }
+  return *this;
 }
 
 void TextScreen::set_cell(int column, int row, Cell c) {
   const auto i = static_cast<std::size_t>(row * kColumns + column);
   if (cells_[i] != c) {
     cells_[i] = c;
-    changed_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = true;
+    if (log_ != nullptr) log_->cell(column, row);
   }
 }
 
 void TextScreen::set_window(int left, int top, int right, int bottom) {
   if (left < 1 || left > right || right > kColumns || top < 1 || top > bottom || bottom > kRows) return;
+  const CursorMoves moves(*this);
   left_ = left - 1;
   top_ = top - 1;
   right_ = right - 1;
@@ -29,6 +45,7 @@ void TextScreen::set_window(int left, int top, int right, int bottom) {
 }
 
 void TextScreen::clear_window() {
+  const CursorMoves moves(*this);
   for (int row = top_; row <= bottom_; ++row) fill_row(row, left_, right_, Cell{' ', attribute_});
   cursor_column_ = left_;
   cursor_row_ = top_;
@@ -38,6 +55,7 @@ void TextScreen::go_to(int x, int y) {
   const int column = left_ + x - 1;
   const int row = top_ + y - 1;
   if (column < left_ || column > right_ || row < top_ || row > bottom_) return;
+  const CursorMoves moves(*this);
   cursor_column_ = column;
   cursor_row_ = row;
 }
@@ -57,7 +75,7 @@ void TextScreen::scroll_up(int left, int top, int right, int bottom, std::uint8_
     const Cell* source = target + kColumns;
     if (std::memcmp(source, target, width * sizeof(Cell)) == 0) continue;
     std::memcpy(target, source, width * sizeof(Cell));
-    changed_[static_cast<std::size_t>(row)] |= row_cells;
+    if (log_ != nullptr) log_->cells(row, row_cells);
   }
   fill_row(bottom, left, right, Cell{' ', fill_attribute});
 }
@@ -67,6 +85,7 @@ void TextScreen::fill_row(int row, int left, int right, Cell c) {
 }
 
 void TextScreen::put_direct(std::uint8_t ch) {
+  const CursorMoves moves(*this);
   // Standard output may have left the cursor outside the window.
   cursor_column_ = std::clamp(cursor_column_, left_, right_);
   cursor_row_ = std::clamp(cursor_row_, top_, bottom_);
@@ -90,6 +109,7 @@ void TextScreen::put_direct(std::uint8_t ch) {
 }
 
 void TextScreen::put_standard(std::uint8_t ch) {
+  const CursorMoves moves(*this);
   switch (ch) {
     case '\a': return;
     case '\r': cursor_column_ = 0; return;
@@ -116,7 +136,5 @@ void TextScreen::put_standard(std::uint8_t ch) {
     scroll_up(0, 0, kColumns - 1, kRows - 1, at(cursor_column_, cursor_row_).attr);
   }
 }
-
-TextScreen::Changes TextScreen::take_changes() { return std::exchange(changed_, {}); }
 
 }  // namespace symulacje

@@ -6,6 +6,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "core/change_log.hpp"
+
 namespace symulacje {
 
 struct Cell {
@@ -20,7 +22,11 @@ class TextScreen {
   static constexpr int kRows = 25;
   static constexpr std::uint8_t kStartAttribute = 0x07;  // light grey on black
 
-  TextScreen();
+  // Changes are recorded in `log` when there is one.
+  explicit TextScreen(ChangeLog* log = nullptr) : log_(log) {}
+  // A copy is a screen of its own, recording nowhere.
+  TextScreen(const TextScreen& other) { *this = other; }
+  TextScreen& operator=(const TextScreen& other);
 
   // 0-based cell access.
   const Cell& at(int column, int row) const { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
@@ -49,19 +55,29 @@ class TextScreen {
   int window_right() const { return right_; }
   int window_bottom() const { return bottom_; }
 
-  // Cells written since the last call of take_changes, a row at a time
-  // (changes[row][column]), for what redraws only what changed.
-  using Changes = std::array<std::bitset<kColumns>, kRows>;
-  Changes take_changes();
-
  private:
+  // Records a move of the cursor for the length of a call.
+  class CursorMoves {
+   public:
+    explicit CursorMoves(TextScreen& s) : s_(s), column_(s.cursor_column_), row_(s.cursor_row_) {}
+    ~CursorMoves() {
+      if (s_.log_ != nullptr && (s_.cursor_column_ != column_ || s_.cursor_row_ != row_)) s_.log_->cursor();
+    }
+    CursorMoves(const CursorMoves&) = delete;
+    CursorMoves& operator=(const CursorMoves&) = delete;
+
+   private:
+    TextScreen& s_;
+    int column_, row_;
+  };
+
   Cell& cell(int column, int row) { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
   void set_cell(int column, int row, Cell c);
   void scroll_up(int left, int top, int right, int bottom, std::uint8_t fill_attribute);
   void fill_row(int row, int left, int right, Cell c);
 
+  ChangeLog* log_ = nullptr;
   std::array<Cell, kColumns * kRows> cells_{};
-  Changes changed_;
   std::uint8_t attribute_ = kStartAttribute;
   // Window, 0-based inclusive.
   int left_ = 0, top_ = 0, right_ = kColumns - 1, bottom_ = kRows - 1;

@@ -9,12 +9,12 @@
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "devices/child_program.hpp"
-#include "devices/standard_streams.hpp"
+#include "devices/platform/child_program.hpp"
+#include "devices/platform/standard_streams.hpp"
+#include "runtime/child_environment.hpp"
 #include "runtime/device_factory.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/report.hpp"
@@ -44,6 +44,7 @@ Settings process_settings() {
     const bool interactive = false;
 #endif
     Settings settings = read_settings(&process_environment, interactive);
+    settings.program = program_invocation_short_name;
 #ifdef SYMULACJE_HAVE_BROWSER
     // A build for the page shows every run there.
     settings.device = DeviceKind::Browser;
@@ -56,10 +57,10 @@ Settings process_settings() {
 
 }  // namespace
 
-Runtime::Runtime(const Settings& settings, std::unique_ptr<Device> device, std::unique_ptr<SnapshotWriter> snapshots)
+Runtime::Runtime(const Settings& settings, const DeviceMaker& make_device, std::unique_ptr<SnapshotWriter> snapshots)
     : settings_(settings),
-      device_(std::move(device)),
       snapshots_(std::move(snapshots)),
+      device_(make_device(settings_, screen_)),
       input_([this] { return read_line_key(); }, [this](std::string_view echo) { write_standard(echo); }) {
   if (!snapshots_) return;
   try {
@@ -82,7 +83,7 @@ Runtime& Runtime::get() {
     try {
       std::unique_ptr<SnapshotWriter> snapshots;
       if (settings.snapshots) snapshots = std::make_unique<SnapshotWriter>(*settings.snapshots);
-      r = new Runtime(settings, make_device(settings), std::move(snapshots));
+      r = new Runtime(settings, &make_device, std::move(snapshots));
     } catch (const DeviceError& e) {
       fail_start(e.what());
     }
@@ -147,32 +148,21 @@ void Runtime::hold(const DeviceError& error) {
   held_messages_.emplace_back(error.what());
 }
 
-void Runtime::text_changed() {
-  const TextScreen::Changes changes = text_.take_changes();
-  if (!graphics_open_) return;
-  for (int row = 0; row < TextScreen::kRows; ++row) {
-    const auto& changed = changes[static_cast<std::size_t>(row)];
-    if (changed.none()) continue;
-    for (int column = 0; column < TextScreen::kColumns; ++column)
-      if (changed.test(static_cast<std::size_t>(column))) painter_.text_cell(column, row, text_.at(column, row));
-  }
-}
+void Runtime::text_changed() { screen_.text_changed(); }
 
 void Runtime::write_standard(std::string_view bytes) {
-  for (char c : bytes) text_.put_standard(static_cast<std::uint8_t>(c));
+  screen_.write_standard(bytes);
   with_device([&] { device_->text_written(bytes); });
-  text_changed();
 }
 
 void Runtime::write_direct(std::string_view bytes) {
-  for (char c : bytes) text_.put_direct(static_cast<std::uint8_t>(c));
+  screen_.write_direct(bytes);
   with_device([&] { device_->text_written(bytes); });
-  text_changed();
 }
 
 std::optional<Key> Runtime::read_line_key() {
   return with_device([&] {
-    device_->present(display());
+    device_->present();
     return device_->read_key();
   });
 }
@@ -195,37 +185,27 @@ int Runtime::get_key() {
 
 bool Runtime::key_waiting() {
   if (pending_scan_code_) return true;
-  return with_device([&] {
-    device_->idle(display());
-    return device_->key_ready();
-  });
+  return with_device([&] { return device_->key_ready(); });
 }
 
 void Runtime::open_graphics() {
   snapshot();
-  // A device that cannot show graphics leaves the surface closed, so the
-  // first drawing call ends the run with the graphics error.
-  if (!device_->can_show_graphics()) return;
-  graphics_open_ = true;
-  painter_.reset();
-  // Text from before the surface opened is not on it.
-  text_.take_changes();
-  with_device([&] { device_->present(display()); });
+  screen_.open_surface();
+  with_device([&] { device_->present(); });
 }
 
 void Runtime::close_graphics() {
-  if (!graphics_open_) return;
-  graphics_open_ = false;
-  text_.take_changes();
-  with_device([&] { device_->present(display()); });
+  if (!screen_.surface_open()) return;
+  screen_.close_surface();
+  with_device([&] { device_->present(); });
 }
 
 Painter& Runtime::painter() {
-  if (!graphics_open_) {
+  if (!screen_.surface_open()) {
     write_standard("\r\nGraphics error: Graphics not initialized (use 'initgraph')\r\n\r\n");
     end_run(exit_status::kGraphicsError);
   }
-  return painter_;
+  return screen_.painter();
 }
 
 std::int32_t Runtime::clock() const {
@@ -235,26 +215,18 @@ std::int32_t Runtime::clock() const {
 }
 
 int Runtime::run_program(const std::string& path, const std::string& name) {
-  // The snapshot directory belongs to this run: the other program gets
-  // none, rather than one that this run is writing in.
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (!std::string_view(*entry).starts_with("SYMULACJE_SNAPSHOTS=")) environment.emplace_back(*entry);
   with_device([&] {
-    device_->present(display());
+    device_->present();
     device_->hand_over();
   });
-  int status = -1;
-  try {
-    status = run_child_program(path, name, environment);
-  } catch (const std::system_error&) {
-    // The caller says so on its screen, in its own words.
-  }
+  // The caller says on its screen, in its own words, when the program
+  // could not be started.
+  const ChildResult result = run_child_program(path, name, child_environment());
   with_device([&] {
     device_->take_back();
-    device_->present(display());
+    device_->present();
   });
-  return status;
+  return result.started ? result.status : -1;
 }
 
 void Runtime::exit_at_end_of_input() {
@@ -269,7 +241,7 @@ void Runtime::snapshot() {
   if (!snapshots_) return;
   // A lost snapshot is said at the end, and the run goes on.
   try {
-    snapshots_->take(display());
+    snapshots_->take(screen_);
   } catch (const DeviceError& e) {
     hold_snapshot_failure(e);
   }
@@ -289,12 +261,14 @@ void Runtime::finish() {
   // Past this point nothing can end the run any other way; what fails is
   // only said.
   try {
-    device_->shutdown(display());
+    device_->shutdown();
   } catch (const Interrupted&) {
   } catch (const DeviceError& e) {
     hold(e);
   }
   for (const std::string& notice : device_->take_notices()) report(notice);
+  if (snapshots_)
+    for (const std::string& notice : snapshots_->take_notices()) report(notice);
   // What ended the run comes first, then whatever else was held.
   if (!cause_.empty()) report(cause_);
   if (snapshot_failures_ > 1 && snapshot_message_ < held_messages_.size())

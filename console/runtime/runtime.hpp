@@ -1,8 +1,10 @@
 // The one running console: the screen model, the keyboard line, the random
 // source and the attached device, shared by every name of the program header.
+// The runtime alone decides what the user is told and how the run ends.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,15 +19,18 @@
 #include "devices/device.hpp"
 #include "devices/device_error.hpp"
 #include "devices/settings.hpp"
-#include "devices/snapshot_writer.hpp"
+#include "devices/sinks/snapshots.hpp"
 
 namespace symulacje {
 
 class Runtime {
  public:
+  // Makes the device that shows the runtime's screen.
+  using DeviceMaker = std::function<std::unique_ptr<Device>(const Settings& settings, const Screen& screen)>;
+
   // `snapshots` is made before the device, so that a directory that cannot
   // be had stops the run before the device takes over the screen.
-  Runtime(const Settings& settings, std::unique_ptr<Device> device, std::unique_ptr<SnapshotWriter> snapshots = {});
+  Runtime(const Settings& settings, const DeviceMaker& make_device, std::unique_ptr<SnapshotWriter> snapshots = {});
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -35,7 +40,7 @@ class Runtime {
   // or a window) rather than running headless; makes no runtime.
   static bool would_be_live();
 
-  TextScreen& text() { return text_; }
+  TextScreen& text() { return screen_.text(); }
   void write_standard(std::string_view bytes);
   void write_direct(std::string_view bytes);
   // After a change of window or attribute-only operations that touch cells.
@@ -45,12 +50,10 @@ class Runtime {
   int get_key();
   bool key_waiting();
 
-  // Opening fails when the device cannot show graphics; every drawing call
-  // then ends the run with the graphics error.
   void open_graphics();
   void close_graphics();
   Painter& painter();  // ends the run unless the surface is open
-  bool graphics_open() const { return graphics_open_; }
+  bool graphics_open() const { return screen_.surface_open(); }
 
   RandomSource& random() { return random_; }
   std::int32_t clock() const;
@@ -70,7 +73,6 @@ class Runtime {
   void finish_at_exit();
 
  private:
-  Display display() const { return Display{text_, framebuffer_, graphics_open_}; }
   std::optional<Key> read_line_key();
   void snapshot();
   // Every call of the device goes through here: an interrupt or a failure
@@ -89,12 +91,9 @@ class Runtime {
   void hold_snapshot_failure(const DeviceError& error);
 
   Settings settings_;
-  std::unique_ptr<Device> device_;
+  Screen screen_;
   std::unique_ptr<SnapshotWriter> snapshots_;
-  TextScreen text_;
-  Framebuffer framebuffer_;
-  Painter painter_{framebuffer_};
-  bool graphics_open_ = false;
+  std::unique_ptr<Device> device_;
   LineInput input_;
   std::optional<std::uint8_t> pending_scan_code_;
   RandomSource random_;

@@ -1,5 +1,6 @@
 #include "runtime/settings_reader.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,19 @@ namespace symulacje {
 
 Settings read_settings(Environment env, bool interactive) {
   Settings settings;
+  const auto value = [env](const char* name) -> std::optional<std::string> {
+    const char* v = env(name);
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+  };
+  Surroundings& s = settings.surroundings;
+  s.term = value("TERM");
+  s.colorterm = value("COLORTERM");
+  s.kitty_window_id = value("KITTY_WINDOW_ID");
+  s.tmux = value("TMUX");
+  s.display = value("DISPLAY");
+  s.wayland_display = value("WAYLAND_DISPLAY");
+  s.video_driver = value("SDL_VIDEODRIVER");
   // A dumb terminal (an editor's shell, a log) cannot move the cursor or
   // show colours: it gets the plain transcript, as a pipe does.
   const char* term = env("TERM");

@@ -11,7 +11,8 @@
 
 #include "core/cp852.hpp"
 #include "core/framebuffer.hpp"
-#include "devices/graphics_window.hpp"
+#include "core/screen.hpp"
+#include "devices/window_device.hpp"
 #include "support/x_session.hpp"
 
 namespace {
@@ -278,11 +279,12 @@ TEST_F(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
     termios now{};
     return ::tcgetattr(terminal, &now) == 0 && !(now.c_lflag & (ICANON | ECHO));
   }));
-  // A digit, Backspace (DEL), a Polish letter and Enter from the terminal,
-  // then Escape from the window.
-  const std::string typed = "7\x7f\xC5\xBC\r";
+  // A digit, Backspace (DEL), a Polish letter, the Up arrow and F1 in
+  // their escape sequences and Enter from the terminal, then Escape from
+  // the window.
+  const std::string typed = "7\x7f\xC5\xBC\x1b[A\x1bOP\r";
   ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(snapshots / "005.txt"); }));
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(snapshots / "009.txt"); }));
   x.press(*id, {"Escape"});
   const auto status = probe.wait(20s);
   ASSERT_TRUE(status) << "the probe did not end";
@@ -293,7 +295,7 @@ TEST_F(WindowKeys, KeysTypedIntoTheStartingTerminalCountTooAndItIsRestored) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   RunResult r;
   r.snapshots = snapshots;
-  EXPECT_EQ(trimmed(r.rows(r.last())[0]), "klawisze: 55 8 190 13 27");
+  EXPECT_EQ(trimmed(r.rows(r.last())[0]), "klawisze: 55 8 190 0 72 0 59 13 27");
   std::filesystem::remove_all(snapshots);
 }
 
@@ -359,42 +361,70 @@ TEST_F(WindowText, BlinkingCellsAndTheCursorBlink) {
 }
 
 // The window a terminal run shows its graphics in, driven from this process.
-TEST(GraphicsWindow, ShowsTheSurfaceTakesKeysAndTellsWhenClosed) {
+TEST(ChartWindow, ShowsTheSurfaceTakesKeysAndTellsWhenClosed) {
   SYMULACJE_SKIP_WITHOUT_X();
   XServer x;
-  ::setenv("DISPLAY", x.display().c_str(), 1);
   ::unsetenv("SDL_VIDEODRIVER");
-  auto window = symulacje::open_graphics_window("wykres - test");
-  ASSERT_NE(window, nullptr);
-  symulacje::Framebuffer fb;
+  symulacje::Settings settings;
+  settings.program = "wykres - test";
+  settings.surroundings.display = x.display();
+  auto screen = std::make_unique<symulacje::Screen>();
+  std::string why;
+  bool module_missing = false;
+  auto window = symulacje::open_chart_window(
+      *screen, settings, [] { return nullptr; }, why, module_missing);
+  ASSERT_NE(window, nullptr) << why;
+  screen->open_surface();
   for (int y = 0; y < 480; ++y)
-    for (int px = 0; px < 640; ++px) fb.set(px, y, static_cast<std::uint8_t>((px / 40 + y / 30) % 16));
-  fb.set(639, 479, 14);
-  window->show(fb);
-  Image picture{640, 480, std::vector<std::uint8_t>(fb.data(), fb.data() + 640 * 480)};
+    for (int px = 0; px < 640; ++px)
+      screen->painter().put_pixel(static_cast<std::int16_t>(px), static_cast<std::int16_t>(y), (px / 40 + y / 30) % 16);
+  screen->painter().put_pixel(639, 479, 14);
+  const auto show = [&] {
+    window->canvas().show(symulacje::Moment{symulacje::Moment::Why::Present, std::chrono::steady_clock::now(), false});
+  };
+  show();
+  const std::uint8_t* pixels = screen->surface().data();
+  Image picture{640, 480, std::vector<std::uint8_t>(pixels, pixels + 640 * 480)};
 
   const auto id = x.find_window("wykres - test");
   ASSERT_TRUE(id) << "no window";
-  std::string why;
+  symulacje::InputEvents events;
+  std::string differs;
   EXPECT_TRUE(eventually([&] {
-    window->poll_key();
-    return (why = difference(x.capture(*id), picture, {1, 0, 0})).empty();
-  })) << why;
+    window->events().collect(events);
+    return (differs = difference(x.capture(*id), picture, {1, 0, 0})).empty();
+  })) << differs;
 
-  // Ctrl-C too is a key here, the byte 3 a raw terminal gives: the
-  // terminal device ends the run on it.
-  x.press(*id, {"5", "F1", "Return", "Escape", "ctrl+c"});
-  std::vector<symulacje::Key> keys;
+  // A change shows too.
+  screen->painter().put_pixel(5, 5, 12);
+  show();
+  picture.pixels[5 * 640 + 5] = 12;
+  EXPECT_TRUE(eventually([&] {
+    window->events().collect(events);
+    return (differs = difference(x.capture(*id), picture, {1, 0, 0})).empty();
+  })) << differs;
+
+  // Ctrl-C is the user's interrupt here, as in the terminal.
+  x.press(*id, {"5", "F1", "Return", "Escape"});
   eventually([&] {
-    while (auto key = window->poll_key()) keys.push_back(*key);
-    return keys.size() >= 5;
+    window->events().collect(events);
+    return events.keys().size() >= 4;
   });
-  const std::vector<symulacje::Key> expected = {{'5', false}, {59, true}, {13, false}, {27, false}, {3, false}};
-  EXPECT_EQ(keys, expected);
+  const std::deque<symulacje::Key> expected = {{'5', false}, {59, true}, {13, false}, {27, false}};
+  EXPECT_EQ(events.keys(), expected);
+  EXPECT_FALSE(events.interrupted());
+  x.press(*id, {"ctrl+c"});
+  EXPECT_TRUE(eventually([&] {
+    window->events().collect(events);
+    return events.interrupted();
+  }));
 
-  EXPECT_FALSE(window->closed());
+  symulacje::InputEvents closing;
   x.close(*id);
-  EXPECT_TRUE(eventually([&] { return window->closed(); }));
+  EXPECT_TRUE(eventually([&] {
+    window->events().collect(closing);
+    return closing.interrupted();
+  }));
 }
 
 }  // namespace

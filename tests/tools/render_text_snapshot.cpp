@@ -13,7 +13,7 @@
 #include <string>
 
 #include "devices/picture/text_picture.hpp"
-#include "devices/png_encoder.hpp"
+#include "devices/platform/png_encoder.hpp"
 #include "support/text_snapshot.hpp"
 
 namespace {

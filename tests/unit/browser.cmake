@@ -2,6 +2,5 @@
 symulacje_unit_test(browser_parts_test
   ${CMAKE_CURRENT_LIST_DIR}/page_keys_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_text_test.cpp
-  ${PROJECT_SOURCE_DIR}/console/devices/browser/page_keys.cpp
-  ${PROJECT_SOURCE_DIR}/console/devices/browser/screen_text.cpp
 )
+target_link_libraries(browser_parts_test PRIVATE symulacje_page_parts)

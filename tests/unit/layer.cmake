@@ -1,5 +1,6 @@
 symulacje_unit_test(layer_core_test
   ${CMAKE_CURRENT_LIST_DIR}/text_screen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/change_log_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/random_source_test.cpp
@@ -10,7 +11,7 @@ symulacje_unit_test(layer_core_test
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic16_test.cpp
 )
 symulacje_unit_test(layer_devices_test
-  ${CMAKE_CURRENT_LIST_DIR}/headless_device_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/piped_keys_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/snapshot_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp

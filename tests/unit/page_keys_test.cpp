@@ -1,6 +1,6 @@
 // Keys typed on the page, as the browser names them, become the keys the
 // programs read: the codes the window and the terminal give.
-#include "devices/browser/page_keys.hpp"
+#include "devices/sources/page_keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 namespace symulacje {
 namespace {
 
-PageKey plain(std::uint8_t code) { return PageKey{Key{code, false}}; }
-PageKey extended(std::uint8_t scan) { return PageKey{Key{scan, true}}; }
+Key plain(std::uint8_t code) { return plain_key(code); }
+Key extended(std::uint8_t scan) { return extended_key(scan); }
 
 TEST(PageKeys, NamedCharactersAndControlKeysBecomeTheOldCodes) {
   struct Case {
     std::string key;
     KeyModifiers modifiers;
-    std::optional<PageKey> expected;
+    std::optional<Key> expected;
   };
   const KeyModifiers none, ctrl{true, false, false}, alt{false, true, false}, altgr{true, true, false},
       meta{false, false, true};
@@ -42,8 +42,8 @@ TEST(PageKeys, NamedCharactersAndControlKeysBecomeTheOldCodes) {
       {"ArrowRight", none, extended(77)},
       {"Home", none, extended(71)},
       {"Delete", none, extended(83)},
-      {"c", ctrl, PageKey{Key{3, false}, true}},
-      {"C", ctrl, PageKey{Key{3, false}, true}},
+      {"c", ctrl, plain(keys::kCtrlC)},
+      {"C", ctrl, plain(keys::kCtrlC)},
       {"a", ctrl, plain(1)},
       {"z", ctrl, plain(26)},
       // Nothing the programs read: left to the browser.

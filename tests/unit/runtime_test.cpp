@@ -12,32 +12,70 @@
 namespace symulacje {
 namespace {
 
-// Records what the runtime asks of its device.
-class FakeDevice : public Device {
+// Keys as a script gives them, all at once; its end is the end of input.
+class ScriptedKeys final : public InputSource {
  public:
   std::deque<Key> keys;
-  std::string log;
+  // More may come: the input has not ended with the keys given.
+  bool more = false;
+  std::function<void(InputEvents&)> fault;
 
-  void present(const Display& d) override { log += d.graphics_mode ? "[present graphics]" : "[present text]"; }
-  std::optional<Key> read_key() override {
-    log += "[read]";
-    if (keys.empty()) return std::nullopt;
-    const Key k = keys.front();
-    keys.pop_front();
-    return k;
+  void collect(InputEvents& events) override {
+    if (fault) fault(events);
+    for (const Key& key : keys) events.key(key);
+    keys.clear();
   }
-  bool key_ready() override { return !keys.empty(); }
-  void idle(const Display&) override { log += "[idle]"; }
-  void text_written(std::string_view t) override { log += std::string(t); }
+  bool ended() const override { return !more && keys.empty(); }
+  bool ends_input() const override { return true; }
+};
+
+// Records what the runtime has its device show.
+class RecordingSink final : public ScreenSink {
+ public:
+  explicit RecordingSink(const Screen& screen) : screen_(screen) {}
+  std::string log;
+  std::function<void(Moment::Why)> fault_at_show;
+  std::function<void()> fault_at_text;
+
+  void show(const Moment& moment) override {
+    if (fault_at_show) fault_at_show(moment.why);
+    if (moment.why == Moment::Why::Present) log += screen_.surface_open() ? "[present graphics]" : "[present text]";
+    if (moment.why == Moment::Why::Frame) log += "[frame]";
+  }
+  void text_written(std::string_view text) override {
+    if (fault_at_text) fault_at_text();
+    log += std::string(text);
+  }
+  void shutdown() override { std::fputs("[shutdown]\n", stderr); }
+  void note(std::string text) { notice(std::move(text)); }
+
+ private:
+  const Screen& screen_;
+};
+
+// A device of one scripted source and one recording sink.
+struct FakeDevice {
+  ScriptedKeys* keys = nullptr;
+  RecordingSink* sink = nullptr;
+  Runtime::DeviceMaker maker() {
+    return [this](const Settings&, const Screen& screen) {
+      auto device = std::make_unique<Device>();
+      keys = &device->own<ScriptedKeys>();
+      sink = &device->own<RecordingSink>(screen);
+      device->listen(*keys);
+      device->show_on(*sink);
+      return device;
+    };
+  }
 };
 
 struct RuntimeTest : ::testing::Test {
-  FakeDevice* device = new FakeDevice;
-  Runtime runtime{Settings{}, std::unique_ptr<Device>(device)};
+  FakeDevice device;
+  Runtime runtime{Settings{}, device.maker()};
 };
 
 TEST_F(RuntimeTest, AnExtendedKeyGivesZeroThenItsScanCode) {
-  device->keys = {Key{59, true}, Key{'x', false}};
+  device.keys->keys = {Key{59, true}, Key{'x', false}};
   EXPECT_EQ(runtime.get_key(), 0);
   EXPECT_TRUE(runtime.key_waiting());
   EXPECT_EQ(runtime.get_key(), 59);
@@ -46,18 +84,20 @@ TEST_F(RuntimeTest, AnExtendedKeyGivesZeroThenItsScanCode) {
 }
 
 TEST_F(RuntimeTest, EverythingWrittenIsShownBeforeAnyKeyIsRead) {
-  device->keys = {Key{'4', false}, Key{13, false}, Key{'k', false}};
+  device.keys->keys = {Key{'4', false}, Key{13, false}, Key{'k', false}};
   runtime.write_standard("Podaj: ");
   const auto r = runtime.input().peek();
   EXPECT_EQ(r, '4');
   runtime.write_direct("!");
   runtime.get_key();
-  EXPECT_EQ(device->log, "Podaj: [present text][read]4[present text][read]\n![present text][read]");
+  // Each key's echo comes after the screen was shown.
+  EXPECT_EQ(device.sink->log, "Podaj: [present text]4[present text]\n![present text]");
 }
 
 TEST_F(RuntimeTest, PollingDuringADrawingLetsTheDeviceRefresh) {
+  device.keys->more = true;
   EXPECT_FALSE(runtime.key_waiting());
-  EXPECT_EQ(device->log, "[idle]");
+  EXPECT_EQ(device.sink->log, "[frame]");
 }
 
 TEST_F(RuntimeTest, GraphicsOpenAndCloseSwitchWhatIsPresented) {
@@ -67,61 +107,47 @@ TEST_F(RuntimeTest, GraphicsOpenAndCloseSwitchWhatIsPresented) {
   runtime.painter().put_pixel(1, 1, 4);
   runtime.close_graphics();
   EXPECT_FALSE(runtime.graphics_open());
-  EXPECT_EQ(device->log, "before[present graphics][present text]");
+  EXPECT_EQ(device.sink->log, "before[present graphics][present text]");
   EXPECT_EQ(runtime.text().at(0, 0).ch, 'b');  // the text screen is back as it stood
 }
 
-// A device that reports a fault from one of its calls, and says on standard
-// error when it was shut down.
-class FaultyDevice : public Device {
- public:
-  enum class Call { ReadKey, KeyReady, TextWritten };
-  FaultyDevice(Call call, std::function<void()> fault) : call_(call), fault_(std::move(fault)) {
-    notice("a notice from the start");
-  }
-
-  void present(const Display&) override {}
-  std::optional<Key> read_key() override {
-    if (call_ == Call::ReadKey) fault_();
-    return std::nullopt;
-  }
-  bool key_ready() override {
-    if (call_ == Call::KeyReady) fault_();
-    return true;
-  }
-  void text_written(std::string_view) override {
-    if (call_ == Call::TextWritten) fault_();
-  }
-  void shutdown(const Display&) override { std::fputs("[shutdown]\n", stderr); }
-
- private:
-  Call call_;
-  std::function<void()> fault_;
-};
-
-// Whatever a device reports ends the run with the status that belongs to
-// it, and the message comes after the device has put the screen back, with
-// the device's notices.
+// Whatever a device's source or sink reports ends the run with the status
+// that belongs to it, and the message comes after the device has put the
+// screen back, with the device's notices.
 TEST(RuntimeDeathTest, WhatADeviceReportsEndsTheRunWithItsStatusAfterTheScreenIsBack) {
-  using Call = FaultyDevice::Call;
   using Kind = DeviceError::Kind;
+  enum class Where { Keys, Drawing, Text };
   struct Case {
     const char* name;
-    Call call;
-    std::function<void()> fault;
+    Where where;
+    std::function<void(InputEvents&)> fault;
     int status;
     const char* message;
   };
-  const auto error = [](Kind kind) { return [kind] { throw DeviceError(kind, "the fault"); }; };
+  const auto error = [](Kind kind) { return [kind](InputEvents&) { throw DeviceError(kind, "the fault"); }; };
   const Case cases[] = {
-      {"Ctrl-C at a key wait", Call::ReadKey, [] { throw Interrupted{}; }, 130, ""},
-      {"window closed during a drawing", Call::KeyReady, [] { throw Interrupted{}; }, 130, ""},
-      {"keys cannot be read", Call::ReadKey, error(Kind::Input), 1, ".*: the fault"},
-      {"output lost", Call::TextWritten, error(Kind::Output), 3, ".*: the fault"},
-      {"the device went away", Call::KeyReady, error(Kind::Unavailable), 2, ".*: the fault"},
+      {"Ctrl-C typed", Where::Keys, [](InputEvents& events) { events.interrupt(); }, 130, ""},
+      {"window closed during a drawing", Where::Drawing, [](InputEvents&) { throw Interrupted{}; }, 130, ""},
+      {"keys cannot be read", Where::Keys, error(Kind::Input), 1, ".*: the fault"},
+      {"output lost", Where::Text, error(Kind::Output), 3, ".*: the fault"},
+      {"the device went away", Where::Drawing, error(Kind::Unavailable), 2, ".*: the fault"},
   };
   const auto run = [](const Case& c) {
-    Runtime runtime{Settings{}, std::make_unique<FaultyDevice>(c.call, c.fault)};
+    FakeDevice device;
+    Runtime runtime{Settings{}, device.maker()};
+    device.sink->note("a notice from the start");
+    InputEvents unused;
+    switch (c.where) {
+      case Where::Keys: device.keys->fault = c.fault; break;
+      case Where::Drawing:
+        device.sink->fault_at_show = [&](Moment::Why why) {
+          if (why == Moment::Why::Frame) c.fault(unused);
+        };
+        break;
+      case Where::Text:
+        device.sink->fault_at_text = [&] { c.fault(unused); };
+        break;
+    }
     runtime.write_standard("x");
     runtime.key_waiting();
     runtime.get_key();

@@ -1,6 +1,6 @@
 // The text the page offers beside its picture: the text screen for copying,
 // the surface's texts for a screen reader.
-#include "devices/browser/screen_text.hpp"
+#include "devices/sinks/screen_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/palette.hpp"
-#include "devices/snapshot_writer.hpp"
-#include "devices/stored_png.hpp"
+#include "devices/sinks/snapshots.hpp"
+#include "devices/platform/stored_png.hpp"
 #include "support/program_run.hpp"
 
 namespace symulacje {
@@ -34,15 +34,16 @@ TEST(Snapshot, TextIs25LinesOf80CharactersAndAttributesInHex) {
 }
 
 TEST(Snapshot, PngHoldsTheColourNumbersWithTheStandardPalette) {
-  Framebuffer fb;
-  fb.set(0, 0, 15);
-  fb.set(639, 479, 6);
-  fb.set(100, 200, 9);
+  Screen screen;
+  screen.open_surface();
+  screen.painter().put_pixel(0, 0, 15);
+  screen.painter().put_pixel(639, 479, 6);
+  screen.painter().put_pixel(100, 200, 9);
   const auto dir = std::filesystem::temp_directory_path() / ("snapshot-test-" + std::to_string(::getpid()));
   SnapshotWriter writer(dir / "nested");
-  TextScreen text;
-  EXPECT_EQ(writer.take(Display{text, fb, true}), 1);
-  EXPECT_EQ(writer.take(Display{text, fb, false}), 2);
+  EXPECT_EQ(writer.take(screen), 1);
+  screen.close_surface();
+  EXPECT_EQ(writer.take(screen), 2);
   const auto image = testing::read_png(dir / "nested" / "001.png");
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);

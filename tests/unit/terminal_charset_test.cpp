@@ -1,14 +1,14 @@
 // The terminal's character set: what the screen's characters are sent as
 // in UTF-8, ISO-8859-2 and ASCII, and what typed bytes mean.
-#include "devices/terminal/terminal_charset.hpp"
+#include "devices/sinks/terminal/terminal_charset.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/cp852.hpp"
-#include "devices/terminal/key_parser.hpp"
-#include "devices/terminal/screen_renderer.hpp"
+#include "devices/sources/key_parser.hpp"
+#include "devices/sinks/terminal/screen_renderer.hpp"
 
 namespace symulacje {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/cp852.hpp"
-#include "devices/terminal/colours.hpp"
-#include "devices/terminal/terminal_frame.hpp"
+#include "devices/sinks/terminal/colours.hpp"
+#include "devices/sinks/terminal/terminal_frame.hpp"
 
 namespace symulacje::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/terminal/key_parser.hpp"
+#include "devices/sources/key_parser.hpp"
 
 namespace symulacje {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "core/font8x8.hpp"
 #include "core/painter.hpp"
-#include "devices/terminal/cell_colours.hpp"
-#include "devices/terminal/half_blocks.hpp"
-#include "devices/terminal/picture_texts.hpp"
+#include "devices/sinks/terminal/cell_colours.hpp"
+#include "devices/sinks/terminal/half_blocks.hpp"
+#include "devices/sinks/terminal/picture_texts.hpp"
 
 namespace symulacje {
 namespace {

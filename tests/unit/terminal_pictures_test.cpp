@@ -11,11 +11,11 @@
 
 #include "core/painter.hpp"
 #include "core/palette.hpp"
-#include "devices/terminal/colour_grid.hpp"
-#include "devices/terminal/half_blocks.hpp"
-#include "devices/terminal/kitty_picture.hpp"
-#include "devices/terminal/sixel_picture.hpp"
-#include "devices/terminal/terminal_capabilities.hpp"
+#include "devices/sinks/terminal/colour_grid.hpp"
+#include "devices/sinks/terminal/half_blocks.hpp"
+#include "devices/sinks/terminal/kitty_picture.hpp"
+#include "devices/sinks/terminal/sixel_picture.hpp"
+#include "devices/sinks/terminal/terminal_capabilities.hpp"
 #include "runtime/settings_reader.hpp"
 #include "support/base64.hpp"
 

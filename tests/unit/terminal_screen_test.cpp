@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/text_screen.hpp"
-#include "devices/terminal/colours.hpp"
-#include "devices/terminal/screen_renderer.hpp"
-#include "devices/terminal/terminal_frame.hpp"
+#include "devices/sinks/terminal/colours.hpp"
+#include "devices/sinks/terminal/screen_renderer.hpp"
+#include "devices/sinks/terminal/terminal_frame.hpp"
 #include "unit/terminal_emulator.hpp"
 
 namespace symulacje {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/terminal/size_message.hpp"
+#include "devices/sinks/terminal/size_message.hpp"
 
 namespace symulacje {
 namespace {

@@ -10,7 +10,8 @@
 
 #include "core/font8x8.hpp"
 #include "devices/picture/font8x16.hpp"
-#include "devices/picture/live_screen.hpp"
+#include "core/screen.hpp"
+#include "devices/picture/live_picture.hpp"
 #include "devices/picture/psf_font.hpp"
 
 namespace symulacje {
@@ -57,59 +58,72 @@ TEST(TextPicture, CellsInTheirAttributeColoursWithBlinkAndCursor) {
 
 // A live device draws only when the picture changes: the cursor every
 // quarter second, blinking characters every half second, the surface when
-// it is drawn on.
-TEST(LiveScreen, DrawsAgainOnlyWhenBlinkCursorOrContentsChange) {
+// it is drawn on; and then only the part that changed.
+TEST(LivePicture, DrawsAgainOnlyWhatBlinkCursorOrContentsChange) {
   using std::chrono::milliseconds;
-  const auto start = LiveScreen::Clock::time_point{} + std::chrono::hours(1);
-  auto screen = std::make_unique<TextScreen>();
-  auto surface = std::make_unique<Framebuffer>();
-  screen->set_attribute(0x8E);  // blinking yellow
-  screen->put_direct('B');
-  const Display text{*screen, *surface, false};
-  auto live = std::make_unique<LiveScreen>(start);
+  using Area = LivePicture::Area;
+  const auto start = LivePicture::Clock::time_point{} + std::chrono::hours(1);
+  auto screen = std::make_unique<Screen>();
+  screen->text().set_attribute(0x8E);  // blinking yellow
+  screen->write_direct("B");
+  auto live = std::make_unique<LivePicture>(*screen, start);
   // Pixel (8, 0): the blinking B's ink in its first row of ink; the cursor
   // underline stands in cell 1, lines 13 and 14.
-  const auto b_shows = [](const LiveScreen::Picture& picture) {
+  const auto b_shows = [](const LivePicture::Frame& picture) {
     unsigned colours = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 8; ++x) colours |= 1u << picture.colours[y * picture.width + x];
     return colours == (1u << 14 | 1u);
   };
+  Area changed;
   const auto ink_and_cursor = [&](milliseconds at) {
-    const auto picture = live->frame(text, start + at);
+    const auto picture = live->frame(start + at);
     if (!picture) return std::string("unchanged");
+    changed = picture->changed;
     const std::uint8_t under = picture->colours[14 * picture->width + 8];
     return std::string(b_shows(*picture) ? "B" : "-") + (under == 0x07 ? "_" : " ");
   };
   EXPECT_EQ(ink_and_cursor(milliseconds(0)), "B_");
+  EXPECT_EQ(changed, (Area{0, 0, 640, 400}));  // a new picture, whole
   EXPECT_EQ(ink_and_cursor(milliseconds(100)), "unchanged");
   EXPECT_EQ(ink_and_cursor(milliseconds(260)), "B ");
+  EXPECT_EQ(changed, (Area{8, 0, 8, 16}));  // the cursor's cell alone
   EXPECT_EQ(ink_and_cursor(milliseconds(510)), "-_");
+  EXPECT_EQ(changed, (Area{0, 0, 16, 16}));  // the blinking B and the cursor
   EXPECT_EQ(ink_and_cursor(milliseconds(760)), "- ");
   EXPECT_EQ(ink_and_cursor(milliseconds(1010)), "B_");
-  EXPECT_EQ(live->next_change(text, start + milliseconds(1010)), start + milliseconds(1250));
-  screen->put_direct('C');
+  EXPECT_EQ(live->next_change(start + milliseconds(1010)), start + milliseconds(1250));
+  screen->text().go_to(40, 10);
+  screen->write_direct("C");
   EXPECT_NE(ink_and_cursor(milliseconds(1020)), "unchanged");
+  // The C, and the cursor where it was and where it is.
+  EXPECT_EQ(changed, (Area{8, 0, 320, 160}));
 
   // A screen left standing: no cursor, blinking characters shown, and no
   // change as time goes by.
-  const auto standing = live->frame(text, start + milliseconds(2600), false);
+  const auto standing = live->frame(start + milliseconds(2600), false);
   ASSERT_TRUE(standing);
   EXPECT_TRUE(b_shows(*standing));
   EXPECT_EQ(standing->colours[14 * standing->width + 16], 0);
-  EXPECT_FALSE(live->frame(text, start + milliseconds(3100), false));
+  EXPECT_FALSE(live->frame(start + milliseconds(3100), false));
 
-  // The surface: drawn when it changed, and not before.
-  const Display graphics{*screen, *surface, true};
-  const auto first = live->frame(graphics, start);
+  // The surface: whole when it opens, then the rows drawn on, and nothing
+  // while nothing is drawn; it never changes by itself.
+  screen->open_surface();
+  const auto first = live->frame(start);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->colours, surface->data());
+  EXPECT_EQ(first->colours, screen->surface().data());
   EXPECT_EQ(first->height, Framebuffer::kHeight);
-  EXPECT_FALSE(live->frame(graphics, start + milliseconds(300)));
-  surface->set(1, 1, 4);
-  EXPECT_TRUE(live->frame(graphics, start + milliseconds(310)));
+  EXPECT_EQ(first->changed, (Area{0, 0, 640, 480}));
+  EXPECT_FALSE(live->frame(start + milliseconds(300)));
+  EXPECT_FALSE(live->next_change(start + milliseconds(300)));
+  screen->painter().put_pixel(5, 1, 4);
+  screen->painter().put_pixel(2, 3, 4);
+  const auto drawn = live->frame(start + milliseconds(310));
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->changed, (Area{2, 1, 4, 3}));
   live->forget();
-  EXPECT_TRUE(live->frame(graphics, start + milliseconds(320)));
+  EXPECT_EQ(live->frame(start + milliseconds(320))->changed, (Area{0, 0, 640, 480}));
 }
 
 int ink(const Glyph8x16& g) {

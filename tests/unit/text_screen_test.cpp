@@ -190,33 +190,5 @@ TEST(TextScreen, StandardOutputTabsWrapsAndScrollsTheWholeScreen) {
   EXPECT_EQ(t.cursor_row(), 24);
 }
 
-// The changed cells as "column,row" in screen order.
-std::vector<std::string> changed_cells(const TextScreen::Changes& changes) {
-  std::vector<std::string> cells;
-  for (int row = 0; row < TextScreen::kRows; ++row)
-    for (int column = 0; column < TextScreen::kColumns; ++column)
-      if (changes[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
-        cells.push_back(std::to_string(column) + "," + std::to_string(row));
-  return cells;
-}
-
-TEST(TextScreen, TracksChangedCells) {
-  TextScreen s;
-  s.take_changes();
-  standard(s, "a");
-  s.put_standard(' ');  // a blank over a blank changes nothing
-  EXPECT_EQ(changed_cells(s.take_changes()), (std::vector<std::string>{"0,0"}));
-  EXPECT_EQ(changed_cells(s.take_changes()), std::vector<std::string>{});
-
-  // A window of columns 71-73, rows 2-3: scrolling it changes the window's
-  // columns of each row whose cells move, and nothing beside them; the new
-  // bottom row changes where it was not blank.
-  s.set_window(71, 2, 73, 3);
-  direct(s, "ab\r\n");
-  s.take_changes();
-  direct(s, "c\r\n");
-  EXPECT_EQ(changed_cells(s.take_changes()), (std::vector<std::string>{"70,1", "71,1", "72,1", "70,2"}));
-}
-
 }  // namespace
 }  // namespace symulacje

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "devices/snapshot_writer.hpp"
+#include "devices/sinks/snapshots.hpp"
 
 namespace symulacje::testing {
 namespace {

@@ -7,22 +7,21 @@
 #include <string>
 
 #include "devices/device_error.hpp"
-#include "devices/graphics_window.hpp"
-#include "devices/window/screen_fit.hpp"
-#include "devices/window/window_device.hpp"
-#include "devices/window/window_keys.hpp"
+#include "devices/platform/screen_fit.hpp"
+#include "devices/window_device.hpp"
+#include "devices/sources/window_keys.hpp"
 
 namespace symulacje {
 namespace {
 
-WindowKey plain(std::uint8_t code) { return WindowKey{Key{code, false}}; }
-WindowKey extended(std::uint8_t scan) { return WindowKey{Key{scan, true}}; }
+Key plain(std::uint8_t code) { return plain_key(code); }
+Key extended(std::uint8_t scan) { return extended_key(scan); }
 
 TEST(WindowKeys, KeyPressesThatTypeNoTextGiveTheOldKeyCodes) {
   struct Case {
     SDL_Keycode key;
     Uint16 modifiers;
-    std::optional<WindowKey> expected;
+    std::optional<Key> expected;
   };
   const Case cases[] = {
       {SDLK_F1, KMOD_NONE, extended(59)},
@@ -55,7 +54,7 @@ TEST(WindowKeys, KeyPressesThatTypeNoTextGiveTheOldKeyCodes) {
       // Ctrl with a letter is its control code; Ctrl-C interrupts; AltGr types.
       {SDLK_a, KMOD_LCTRL, plain(1)},
       {SDLK_z, KMOD_RCTRL, plain(26)},
-      {SDLK_c, KMOD_LCTRL, WindowKey{Key{3, false}, true}},
+      {SDLK_c, KMOD_LCTRL, plain(keys::kCtrlC)},
       {SDLK_a, KMOD_LCTRL | KMOD_RALT, std::nullopt},
       {SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
   };
@@ -79,10 +78,9 @@ TEST(WindowKeys, TypedTextBecomesCodePage852Bytes) {
   // clang-format on
   for (const Case& c : cases) {
     std::vector<std::uint8_t> codes;
-    for (const WindowKey& k : translate_text(c.utf8)) {
-      EXPECT_FALSE(k.key.extended);
-      EXPECT_FALSE(k.interrupt);
-      codes.push_back(k.key.code);
+    for (const Key& k : translate_text(c.utf8)) {
+      EXPECT_FALSE(k.extended);
+      codes.push_back(k.code);
     }
     EXPECT_EQ(codes, c.codes) << c.utf8;
   }
@@ -117,15 +115,28 @@ TEST(ScreenFit, LargestWholeScaleCentredAndNeverBelowOne) {
   }
 }
 
+// A window for the surface beside a terminal run, or nullptr with why.
+std::unique_ptr<WindowParts> chart_window(const Screen& screen, const Settings& settings, std::string& why) {
+  bool module_missing = false;
+  auto window = open_chart_window(
+      screen, settings, [] { return nullptr; }, why, module_missing);
+  EXPECT_FALSE(module_missing);
+  return window;
+}
+
 // SDL falls back to drivers that show nothing; they do not count as a display.
 TEST(WindowDisplay, DriversWithoutADisplayOpenNoWindow) {
+  Screen screen;
+  std::string why;
   for (const char* driver : {"dummy", "offscreen"}) {
     ::setenv("SDL_VIDEODRIVER", driver, 1);
-    EXPECT_EQ(open_graphics_window("test"), nullptr) << driver;
+    Settings settings;
+    settings.surroundings.video_driver = driver;
+    EXPECT_EQ(chart_window(screen, settings, why), nullptr) << driver;
+    EXPECT_NE(why.find(driver), std::string::npos) << why;
     try {
-      Settings settings;
       settings.device = DeviceKind::Window;
-      make_window_device(settings);
+      make_window_device(settings, screen);
       ADD_FAILURE() << "a window device without a display under " << driver;
     } catch (const DeviceError& e) {
       EXPECT_EQ(e.kind(), DeviceError::Kind::Unavailable);
@@ -134,9 +145,8 @@ TEST(WindowDisplay, DriversWithoutADisplayOpenNoWindow) {
   }
   // No display at all.
   ::unsetenv("SDL_VIDEODRIVER");
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-  EXPECT_EQ(open_graphics_window("test"), nullptr);
+  EXPECT_EQ(chart_window(screen, Settings{}, why), nullptr);
+  EXPECT_NE(why.find("DISPLAY"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace symulacje {
 
 // The cells of a text screen, row by row.
 using TextCells = std::array<Cell, TextScreen::kColumns * TextScreen::kRows>;
-TextCells cells_of(const TextScreen& screen);
 
 struct CellPosition {
   int column = 0;
@@ -32,12 +31,14 @@ class TextPicture {
   static constexpr int kCursorTop = 13;
   static constexpr int kCursorBottom = 14;
 
-  // `blink_visible`: whether blinking characters show in this phase;
-  // `cursor`: where the cursor shows in this phase, if it does. Only cells
-  // that look different from the last drawing are drawn again.
-  void draw(const TextCells& cells, bool blink_visible, std::optional<CellPosition> cursor);
-  // `cursor_visible`: whether the screen's cursor shows in this phase.
+  // One cell. `blink_visible`: whether blinking characters show in this
+  // phase; `under_cursor`: whether the cursor shows on it now.
+  void draw_cell(int column, int row, Cell cell, bool blink_visible, bool under_cursor);
+  // Every cell of the screen; `cursor_visible`: whether the screen's
+  // cursor shows in this phase.
   void draw(const TextScreen& screen, bool blink_visible, bool cursor_visible);
+  // Every cell, the cursor where it shows in this phase, if it does.
+  void draw(const TextCells& cells, bool blink_visible, std::optional<CellPosition> cursor);
 
   // Colour numbers, row by row.
   const std::uint8_t* data() const { return pixels_.data(); }
@@ -45,8 +46,6 @@ class TextPicture {
 
  private:
   std::array<std::uint8_t, kWidth * kHeight> pixels_{};
-  // How each cell was last drawn (character, colours, cursor); 0: not yet.
-  std::array<std::uint32_t, TextScreen::kColumns * TextScreen::kRows> drawn_{};
 };
 
 // Whether any cell of the screen blinks.

@@ -1,0 +1,125 @@
+// What changed on the screen, for everything that shows it: each consumer
+// (a terminal renderer, a window, the page, the console text painted on
+// the open surface) holds a mark of its own and takes from it the cells,
+// rows and regions changed since it last looked. The text screen and the
+// surface record their changes here as they are made; a consumer that
+// looks rarely costs nothing more than one that looks often.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace symulacje {
+
+// What changed since a consumer last looked.
+struct ScreenChanges {
+  static constexpr int kTextColumns = 80;
+  static constexpr int kTextRows = 25;
+  static constexpr int kSurfaceRows = 480;
+
+  // Everything is to be shown anew: the consumer is new, or the surface
+  // opened or closed.
+  bool everything = false;
+  // Text cells that now hold something else, row by row.
+  std::array<std::bitset<kTextColumns>, kTextRows> cells{};
+  // The text cursor moved.
+  bool cursor = false;
+  // Surface rows drawn on, and in each the leftmost and rightmost pixel;
+  // only for a consumer that asked for the surface's regions.
+  std::bitset<kSurfaceRows> rows;
+  std::array<std::int16_t, kSurfaceRows> left{};
+  std::array<std::int16_t, kSurfaceRows> right{};
+  // The surface was drawn on at all (for every consumer).
+  bool surface = false;
+
+  bool text() const {
+    return cursor || std::any_of(cells.begin(), cells.end(), [](const auto& row) { return row.any(); });
+  }
+  bool any() const { return everything || surface || text(); }
+};
+
+class ChangeLog {
+ public:
+  // What a consumer looks at: text alone, or the surface's regions too
+  // (every consumer learns that the surface changed at all).
+  enum class Interest { Text, Regions };
+  // A consumer's place in the log.
+  using Mark = std::size_t;
+
+  ChangeLog() = default;
+  // A copy of a screen has consumers of its own.
+  ChangeLog(const ChangeLog&) {}
+  ChangeLog& operator=(const ChangeLog&) { return *this; }
+
+  // A new consumer, to whom everything counts as changed at first. Marks
+  // are the consumers' own: taking from one leaves the screen as it is.
+  Mark mark(Interest interest) const;
+  // What changed since the mark was last taken (or made).
+  ScreenChanges take(Mark mark) const;
+  // The mark is no longer looked at.
+  void forget(Mark mark) const;
+
+  // Recorded by the screen as it changes.
+  void cell(int column, int row) {
+    for (Reader& r : readers_)
+      if (r.live) r.changes.cells[static_cast<std::size_t>(row)].set(static_cast<std::size_t>(column));
+  }
+  // Cells of one row, as a row's worth of bits.
+  void cells(int row, const std::bitset<ScreenChanges::kTextColumns>& which) {
+    for (Reader& r : readers_)
+      if (r.live) r.changes.cells[static_cast<std::size_t>(row)] |= which;
+  }
+  void cursor() { ++cursor_moves_; }
+  void pixel(int x, int y) {
+    ++surface_changes_;
+    for (Reader* r : regions_) r->add_row(y, x, x);
+  }
+  // A rectangle, edges included, all on the surface.
+  void pixels(int left, int top, int right, int bottom) {
+    ++surface_changes_;
+    for (Reader* r : regions_)
+      for (int y = top; y <= bottom; ++y) r->add_row(y, left, right);
+  }
+  // The surface opened or closed, or was cleared whole.
+  void everything() {
+    for (Reader& r : readers_) r.changes.everything = true;
+  }
+
+ private:
+  struct Reader {
+    bool live = false;
+    Interest interest = Interest::Text;
+    ScreenChanges changes;
+    // The counts below as this reader last saw them.
+    std::uint64_t cursor_moves = 0;
+    std::uint64_t surface_changes = 0;
+    void add_row(int y, int from, int to) {
+      const auto row = static_cast<std::size_t>(y);
+      if (!changes.rows.test(row)) {
+        changes.rows.set(row);
+        changes.left[row] = static_cast<std::int16_t>(from);
+        changes.right[row] = static_cast<std::int16_t>(to);
+        return;
+      }
+      changes.left[row] = std::min(changes.left[row], static_cast<std::int16_t>(from));
+      changes.right[row] = std::max(changes.right[row], static_cast<std::int16_t>(to));
+    }
+  };
+  // The readers that want the surface's regions, in one list for the
+  // path of every pixel drawn.
+  void list_regions() const;
+
+  // Readers are made only as consumers are, and never moved otherwise.
+  mutable std::vector<Reader> readers_;
+  mutable std::vector<Reader*> regions_;
+  // Counted rather than flagged per reader: a pixel or a cursor move costs
+  // one addition whatever the number of consumers.
+  std::uint64_t cursor_moves_ = 0;
+  std::uint64_t surface_changes_ = 0;
+};
+
+}  // namespace symulacje

@@ -1,0 +1,110 @@
+#include "devices/platform/display_watch.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "devices/platform/tty_session.hpp"
+
+namespace symulacje {
+namespace {
+
+// A call on a display that has not come back after this long is taken for
+// one that may never come back.
+constexpr auto kPatience = std::chrono::milliseconds(300);
+// How long the watch waits on the terminal at a time; the device waits at
+// most this long to have the terminal to itself again.
+constexpr int kReadMs = 50;
+constexpr char kCtrlC = 3;
+
+}  // namespace
+
+DisplayWatch::DisplayWatch(int terminal_fd) : fd_(terminal_fd) {
+  // Signals go to the device's thread, whose handlers expect them there.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  thread_ = std::thread([this] { watch(); });
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+DisplayWatch::~DisplayWatch() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+DisplayWatch::Inside::Inside(DisplayWatch* watch) : watch_(watch) {
+  if (watch_ == nullptr) return;
+  {
+    std::lock_guard lock(watch_->mutex_);
+    watch_->inside_ = true;
+    watch_->since_ = std::chrono::steady_clock::now();
+  }
+  watch_->changed_.notify_all();
+}
+
+DisplayWatch::Inside::~Inside() {
+  if (watch_ == nullptr) return;
+  // Waits for a read of the watch's to finish: the terminal is the
+  // device's again once this returns.
+  std::lock_guard lock(watch_->mutex_);
+  watch_->inside_ = false;
+}
+
+void DisplayWatch::ending() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+}
+
+std::string DisplayWatch::take_typed() {
+  std::lock_guard lock(mutex_);
+  std::string typed;
+  typed.swap(typed_);
+  return typed;
+}
+
+void DisplayWatch::watch() {
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    if (!inside_) {
+      changed_.wait(lock);
+      continue;
+    }
+    const auto stuck = since_ + kPatience;
+    if (std::chrono::steady_clock::now() < stuck) {
+      changed_.wait_until(lock, stuck);
+      continue;
+    }
+    if (ending_) tty_session::die_of_interrupt();
+    if (terminal_gone_) {
+      changed_.wait(lock);
+      continue;
+    }
+    // The lock is held while reading, so that the device never reads the
+    // terminal at the same time.
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, kReadMs) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = (p.revents & POLLIN) ? ::read(fd_, buffer, sizeof buffer) : 0;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // Hung up: no key can come from it any more.
+      terminal_gone_ = true;
+      continue;
+    }
+    for (ssize_t i = 0; i < n; ++i)
+      if (buffer[i] == kCtrlC) tty_session::die_of_interrupt();
+    typed_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace symulacje

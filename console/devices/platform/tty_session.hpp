@@ -1,0 +1,44 @@
+// A terminal held for the length of a run: its modes changed (and, for a
+// full-screen device, its screen), and all of it put back on every way out:
+// exit, a terminating signal, a crash, a stop. There is one terminal per
+// process, so this is process state.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace symulacje::tty_session {
+
+// Saves the terminal's modes, applies them changed by `adjust`, writes
+// `enter` (static text) and installs the handlers that put everything back,
+// writing `leave` (static text) first. Nothing happens while a session is
+// running already. The caller checks that `input_fd` is a terminal; false
+// when its modes cannot be read.
+bool begin(int input_fd, int output_fd, void (*adjust)(termios&), const char* enter, const char* leave);
+// Puts the terminal back as `begin` found it, then writes `farewell`. Only
+// the first call after `begin` does anything. Returns 0, or the errno of a
+// failed write of `farewell`.
+int end(std::string_view farewell);
+
+// Puts the terminal back as `begin` found it while another program uses
+// it; `take_back` gives this run its modes (and screen) again. Meanwhile a
+// stop and continue leave the terminal alone.
+void hand_over();
+void take_back();
+
+// Puts the terminal back and ends the process as Ctrl-C in a terminal's
+// ordinary mode would (death by SIGINT); for a run that cannot end in
+// order. Async-signal-safe.
+[[noreturn]] void die_of_interrupt();
+// Whether the terminal's size changed since the last call.
+bool take_resized();
+// Whether the run went on after a stop since the last call (the screen
+// then needs drawing again).
+bool take_continued();
+
+// Stops the process as the terminal's suspend key would, with the terminal
+// put back meanwhile; returns once the process is continued.
+void suspend();
+
+}  // namespace symulacje::tty_session

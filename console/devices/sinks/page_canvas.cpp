@@ -1,0 +1,58 @@
+#include "devices/sinks/page_canvas.hpp"
+
+#include <utility>
+
+#include "core/cp852.hpp"
+#include "devices/platform/page.hpp"
+#include "devices/sinks/screen_text.hpp"
+
+namespace symulacje {
+namespace {
+
+// During a long drawing the page gets its turn about 60 times a second.
+constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+
+}  // namespace
+
+PageCanvas::PageCanvas(const Screen& screen)
+    : screen_(screen), picture_(screen, Clock::now()), text_mark_(screen.changes().mark(ChangeLog::Interest::Text)) {}
+
+PageCanvas::~PageCanvas() { screen_.changes().forget(text_mark_); }
+
+void PageCanvas::draw(Clock::time_point now, bool cursor) {
+  const auto frame = picture_.frame(now, cursor);
+  if (!frame) return;
+  page::show(frame->colours, frame->width, frame->height);
+  // The text, when what it is made of changed and it reads differently.
+  if (!screen_.changes().take(text_mark_).any()) return;
+  const bool graphics = screen_.surface_open();
+  std::string text = graphics ? surface_text(screen_.surface()) : screen_text(screen_.text());
+  if (graphics == shown_text_graphics_ && text == shown_text_) return;
+  page::screen_text(text, graphics);
+  shown_text_ = std::move(text);
+  shown_text_graphics_ = graphics;
+}
+
+void PageCanvas::show(const Moment& moment) {
+  if (moment.why != Moment::Why::Frame) {
+    draw(moment.now);
+    return;
+  }
+  if (moment.now < next_frame_) return;
+  draw(moment.now);
+  page::pause();
+  next_frame_ = Clock::now() + kFrameInterval;
+}
+
+std::optional<Clock::time_point> PageCanvas::next_change(Clock::time_point now) const {
+  const auto change = picture_.next_change(now);
+  // A millisecond late, so that the phase has surely changed.
+  if (change) return *change + std::chrono::milliseconds(1);
+  return std::nullopt;
+}
+
+void PageCanvas::text_written(std::string_view cp852) { page::write(cp852_to_utf8(cp852)); }
+
+void PageCanvas::shutdown() { draw(Clock::now(), false); }
+
+}  // namespace symulacje

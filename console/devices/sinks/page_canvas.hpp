@@ -1,0 +1,41 @@
+// The screen on the page's canvas (devices/platform/page.hpp): the text
+// screen as the old text mode drew it, blinking and with its cursor, or the
+// graphics surface; and beside it, for copying and for screen readers, the
+// screen as text and the text as it was written.
+#pragma once
+
+#include <string>
+
+#include "core/change_log.hpp"
+#include "core/screen.hpp"
+#include "devices/picture/live_picture.hpp"
+#include "devices/screen_sink.hpp"
+
+namespace symulacje {
+
+class PageCanvas final : public ScreenSink {
+ public:
+  explicit PageCanvas(const Screen& screen);
+  ~PageCanvas() override;
+
+  void show(const Moment& moment) override;
+  std::optional<Clock::time_point> next_change(Clock::time_point now) const override;
+  void text_written(std::string_view cp852) override;
+  void redraw() override { picture_.forget(); }
+  // The last screen stays on the page, without the cursor: nothing reads
+  // keys any more.
+  void shutdown() override;
+
+ private:
+  void draw(Clock::time_point now, bool cursor = true);
+
+  const Screen& screen_;
+  LivePicture picture_;
+  // Where the screen's text, as last given to the page, stands in the log.
+  ChangeLog::Mark text_mark_;
+  std::string shown_text_;
+  bool shown_text_graphics_ = false;
+  Clock::time_point next_frame_{};
+};
+
+}  // namespace symulacje

@@ -1,0 +1,75 @@
+// The text screen in a terminal (devices/platform/terminal.hpp), drawn with
+// colours at its top left, each frame as the cells that changed; a
+// terminal too small for it shows the size it needs instead. After the run
+// the last screen stays on the terminal's normal screen.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/change_log.hpp"
+#include "core/screen.hpp"
+#include "devices/screen_sink.hpp"
+#include "devices/sinks/terminal/colours.hpp"
+#include "devices/sinks/terminal/screen_renderer.hpp"
+#include "devices/sinks/terminal/terminal_charset.hpp"
+
+namespace symulacje {
+
+class Terminal;
+
+// During a long computation the terminal is brought up to date about 30
+// times a second, but drawing may take at most one part in this many of
+// the time: a slow terminal is then drawn less often.
+struct TerminalPace {
+  static constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+  static constexpr int kComputeShare = 16;
+
+  // Whether a frame is to be shown at `moment`; `drawn` then says when it
+  // is done, so that the next one is spaced by its cost.
+  bool due(const Moment& moment) const {
+    if (moment.why == Moment::Why::Present) return !moment.keys_waiting;
+    return moment.why == Moment::Why::Frame && moment.now >= next_frame;
+  }
+  void drawn(const Moment& moment) {
+    const auto spent = Clock::now() - moment.now;
+    next_frame = moment.now + (moment.why == Moment::Why::Present
+                                   ? kFrameInterval
+                                   : std::max<Clock::duration>(kFrameInterval, spent * kComputeShare));
+  }
+  Clock::time_point next_frame{};
+};
+
+class TerminalText final : public ScreenSink {
+ public:
+  TerminalText(const Screen& screen, Terminal& terminal, ColourMode mode, TerminalCharset charset);
+  ~TerminalText() override;
+
+  void show(const Moment& moment) override;
+  void redraw() override;
+  void take_back() override { redraw(); }
+  // The last screen on the terminal's normal screen, the terminal put back.
+  void shutdown() override;
+
+  // What draws the terminal's cells; a half-block picture draws through it too.
+  ScreenRenderer& renderer() { return renderer_; }
+  // While a picture of the surface shows in the terminal, the text screen
+  // stays away from it.
+  void stand_aside(bool aside) { aside_ = aside; }
+
+ private:
+  void draw();
+
+  const Screen& screen_;
+  Terminal& terminal_;
+  ScreenRenderer renderer_;
+  ChangeLog::Mark mark_;
+  TerminalPace pace_;
+  bool aside_ = false;
+  bool surface_was_open_ = false;
+  bool message_shown_ = false;
+  // What the terminal shows is not the text screen as it last drew it.
+  bool stale_ = true;
+};
+
+}  // namespace symulacje

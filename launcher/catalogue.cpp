@@ -57,14 +57,21 @@ constexpr bool only_programs_described() {
     for (const char* name : kProgramNames) listed = listed || description.name == name;
     if (!listed) return false;
   }
-  return std::size(kDescriptions) == std::size(kProgramNames);
+  return true;
+}
+
+constexpr bool each_described_once() {
+  for (std::size_t i = 0; i < std::size(kDescriptions); ++i)
+    for (std::size_t j = i + 1; j < std::size(kDescriptions); ++j)
+      if (kDescriptions[i].name == kDescriptions[j].name) return false;
+  return true;
 }
 
 // A program added to or taken from the list stops the build here until its
 // lines are written or taken away.
 static_assert(every_program_described(), "a program of cmake/programs.cmake has no description in the catalogue");
-static_assert(only_programs_described(),
-              "the catalogue describes a program twice, or one that cmake/programs.cmake does not list");
+static_assert(only_programs_described(), "the catalogue describes a program that cmake/programs.cmake does not list");
+static_assert(each_described_once(), "the catalogue describes a program twice");
 
 constexpr auto kPrograms = [] {
   std::array<CatalogueEntry, std::size(kProgramNames)> entries{};

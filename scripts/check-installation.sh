@@ -33,6 +33,9 @@ for p in "${programs[@]}"; do executables+=("libexec/symulacje/$p"); done
 files=(libexec/symulacje/libsymulacje_png.so share/man/man1/symulacje.1.gz
   share/bash-completion/completions/symulacje
   share/doc/symulacje/README.md share/doc/symulacje/copyright share/doc/symulacje/changelog.gz)
+# Every document the installed README links to is installed beside it.
+while read -r link; do files+=("share/doc/symulacje/$link"); done \
+  < <(grep -o '](docs/[^)#]*' "$base/share/doc/symulacje/README.md" 2>/dev/null | sed 's/^](//' | sort -u)
 if [ "$window" = --window ]; then
   files+=(libexec/symulacje/libsymulacje_window.so share/applications/symulacje.desktop
     share/icons/hicolor/scalable/apps/symulacje.svg)

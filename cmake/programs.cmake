@@ -1,7 +1,8 @@
 # The programs, in the order the menu, `symulacje --list` and the page show
 # them. Everything else that needs them reads this list: the build, the
-# packages, the page, the fuzzers, the tests, the benchmarks (through
-# generated/program_names.hpp) and the scripts, through
+# packages, the page's build and the fuzzers here; the catalogue, the tests
+# and the benchmarks through generated/program_names.hpp; the scripts
+# through
 #   cmake -P cmake/programs.cmake
 # which prints each program and its folder, one program a line.
 set(SYMULACJE_PROGRAMS gielda kursy notowania harmonogram procesy orbita stopnie staz)

@@ -6,7 +6,7 @@
 
 #include "core/line_input.hpp"
 #include "core/scan.hpp"
-#include "devices/headless_device.hpp"
+#include "devices/sources/piped_keys.hpp"
 
 using namespace symulacje;
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "devices/terminal/key_parser.hpp"
+#include "devices/sources/key_parser.hpp"
 
 using namespace symulacje;
 

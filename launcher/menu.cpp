@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/cp852.hpp"
-#include "devices/program_location.hpp"
+#include "devices/platform/program_location.hpp"
 #include "dos.hpp"
 #include "launcher/catalogue.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "devices/program_location.hpp"
+#include "devices/platform/program_location.hpp"
 
 #ifndef SYMULACJE_INSTALLED_PROGRAMS
 #error "SYMULACJE_INSTALLED_PROGRAMS must name the programs' directory relative to the command's"

@@ -1,6 +1,6 @@
 # The symulacje menu in a real terminal (tmux) and, in builds with the
 # window device, in a window (Xvfb).
-if(EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
+if(TARGET symulacje_terminal)
   symulacje_e2e_test(menu_tmux_test
     ${CMAKE_CURRENT_LIST_DIR}/menu_tmux_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux.cpp

@@ -1,5 +1,5 @@
 # The programs in a real terminal: tmux runs them at 80x25.
-if(EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
+if(TARGET symulacje_terminal)
   symulacje_e2e_test(terminal_tmux_test
     ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux.cpp

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/cp852.hpp"
+#include "core/key.hpp"
 #include "devices/platform/program_location.hpp"
 #include "dos.hpp"
 #include "launcher/catalogue.hpp"
@@ -26,9 +27,6 @@ constexpr int kMessage   = 0x1E;
 constexpr int kLeft = 4, kRight = 77;  // the frame's columns
 constexpr int kTop = 5;                // its top row; the entries start two rows below
 constexpr int kMessageRow = 20;
-
-constexpr int kEnter = 13, kEscape = 27;
-constexpr int kUp = 72, kDown = 80, kHome = 71, kEnd = 79;  // scan codes, after a 0
 // clang-format on
 
 // The menu's texts are written here in UTF-8; the screen takes code page 852.
@@ -144,16 +142,17 @@ int main() {
   for (;;) {
     draw(chosen, message);
     const int key = dos::getch();
-    if (key < 0 || key == kEscape) break;
+    if (key < 0 || key == symulacje::keys::kEscape) break;
     if (key == 0) {
+      // An extended key: its scan code follows.
       switch (dos::getch()) {
-        case kUp: chosen = (chosen + count - 1) % count; break;
-        case kDown: chosen = (chosen + 1) % count; break;
-        case kHome: chosen = 0; break;
-        case kEnd: chosen = count - 1; break;
+        case symulacje::scan_code::kUp: chosen = (chosen + count - 1) % count; break;
+        case symulacje::scan_code::kDown: chosen = (chosen + 1) % count; break;
+        case symulacje::scan_code::kHome: chosen = 0; break;
+        case symulacje::scan_code::kEnd: chosen = count - 1; break;
         default: break;
       }
-    } else if (key == kEnter) {
+    } else if (key == symulacje::keys::kEnter) {
       message = run(programs[static_cast<std::size_t>(chosen)]);
     } else if (key >= '1' && key < '1' + count) {
       chosen = key - '1';

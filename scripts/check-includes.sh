@@ -51,7 +51,7 @@ for f in $(sources "${program_folders[@]}" tests/programs); do check "$f" dos.hp
 # The symulacje command and its menu: over dos.hpp, with code page 852,
 # where the running program is, and the programs' names.
 for f in $(sources launcher); do
-  check "$f" dos.hpp core/cp852.hpp devices/program_location.hpp generated/program_names.hpp launcher/
+  check "$f" dos.hpp core/cp852.hpp core/key.hpp devices/platform/program_location.hpp generated/program_names.hpp launcher/
 done
 for f in $(sources tests bench fuzz | grep -v '^tests/programs/'); do
   check "$f" core/ devices/ runtime/ dos.hpp support/ unit/ e2e/ models/ bench/ fuzz/ generated/

@@ -364,6 +364,8 @@ TEST_F(WindowText, BlinkingCellsAndTheCursorBlink) {
 TEST(ChartWindow, ShowsTheSurfaceTakesKeysAndTellsWhenClosed) {
   SYMULACJE_SKIP_WITHOUT_X();
   XServer x;
+  // SDL connects to the display the environment names, as the settings do.
+  ::setenv("DISPLAY", x.display().c_str(), 1);
   ::unsetenv("SDL_VIDEODRIVER");
   symulacje::Settings settings;
   settings.program = "wykres - test";

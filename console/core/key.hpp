@@ -45,9 +45,7 @@ constexpr std::uint8_t kDelete = 83;
 constexpr std::uint8_t kF11 = 133;
 constexpr std::uint8_t kF12 = 134;
 // Fn for n from 1 to 12.
-constexpr std::uint8_t function_key(int n) {
-  return static_cast<std::uint8_t>(n <= 10 ? kF1 + n - 1 : kF11 + n - 11);
-}
+constexpr std::uint8_t function_key(int n) { return static_cast<std::uint8_t>(n <= 10 ? kF1 + n - 1 : kF11 + n - 11); }
 }  // namespace scan_code
 
 constexpr Key plain_key(std::uint8_t code) { return Key{code, false}; }

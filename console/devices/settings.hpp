@@ -39,9 +39,7 @@ struct Settings {
 };
 
 // The value, or null when unset, for interfaces that take C strings.
-inline const char* value_or_null(const std::optional<std::string>& value) {
-  return value ? value->c_str() : nullptr;
-}
+inline const char* value_or_null(const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; }
 // Whether a variable is set to something.
 inline bool set(const std::optional<std::string>& value) { return value && !value->empty(); }
 

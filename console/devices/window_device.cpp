@@ -37,7 +37,7 @@ class ChartWindow final : public WindowParts {
 }  // namespace
 
 std::unique_ptr<WindowParts> open_sdl_chart_window(const Screen& screen, const Settings& settings,
-                                                   std::function<DisplayWatch*()> watch) {
+                                                   const std::function<DisplayWatch*()>& watch) {
   return std::make_unique<ChartWindow>(screen, settings, watch);
 }
 

@@ -34,7 +34,7 @@ class WindowParts {
 // none can be opened, with the reason in `why` and `module_missing` set
 // when the window module could not be loaded at all.
 std::unique_ptr<WindowParts> open_chart_window(const Screen& screen, const Settings& settings,
-                                               std::function<DisplayWatch*()> watch, std::string& why,
+                                               const std::function<DisplayWatch*()>& watch, std::string& why,
                                                bool& module_missing);
 
 }  // namespace symulacje

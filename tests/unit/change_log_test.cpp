@@ -1,11 +1,12 @@
 // The screen's change log, as the devices read it: each consumer sees what
 // changed since it last looked, and only that.
+#include "core/change_log.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/change_log.hpp"
 #include "core/screen.hpp"
 
 namespace symulacje {

@@ -1,12 +1,12 @@
 #include "devices/sources/piped_keys.hpp"
 
-#include "devices/headless_device.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "devices/headless_device.hpp"
 
 namespace symulacje {
 namespace {

@@ -144,9 +144,7 @@ TEST(RuntimeDeathTest, WhatADeviceReportsEndsTheRunWithItsStatusAfterTheScreenIs
           if (why == Moment::Why::Frame) c.fault(unused);
         };
         break;
-      case Where::Text:
-        device.sink->fault_at_text = [&] { c.fault(unused); };
-        break;
+      case Where::Text: device.sink->fault_at_text = [&] { c.fault(unused); }; break;
     }
     runtime.write_standard("x");
     runtime.key_waiting();

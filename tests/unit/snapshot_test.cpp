@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/palette.hpp"
-#include "devices/sinks/snapshots.hpp"
 #include "devices/platform/stored_png.hpp"
+#include "devices/sinks/snapshots.hpp"
 #include "support/program_run.hpp"
 
 namespace symulacje {

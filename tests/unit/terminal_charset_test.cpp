@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/cp852.hpp"
-#include "devices/sources/key_parser.hpp"
 #include "devices/sinks/terminal/screen_renderer.hpp"
+#include "devices/sources/key_parser.hpp"
 
 namespace symulacje {
 namespace {

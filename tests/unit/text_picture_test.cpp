@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/font8x8.hpp"
-#include "devices/picture/font8x16.hpp"
 #include "core/screen.hpp"
+#include "devices/picture/font8x16.hpp"
 #include "devices/picture/live_picture.hpp"
 #include "devices/picture/psf_font.hpp"
 

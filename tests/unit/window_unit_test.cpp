@@ -8,8 +8,8 @@
 
 #include "devices/device_error.hpp"
 #include "devices/platform/screen_fit.hpp"
-#include "devices/window_device.hpp"
 #include "devices/sources/window_keys.hpp"
+#include "devices/window_device.hpp"
 
 namespace symulacje {
 namespace {

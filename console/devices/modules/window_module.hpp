@@ -35,7 +35,7 @@ namespace symulacje {
 // Inside the module: what the entry points wrap. Each throws NoDisplay
 // (a DeviceError) when no window can be opened.
 std::unique_ptr<WindowParts> open_sdl_chart_window(const Screen& screen, const Settings& settings,
-                                                   std::function<DisplayWatch*()> watch);
+                                                   const std::function<DisplayWatch*()>& watch);
 std::unique_ptr<Device> make_sdl_window_device(const Settings& settings, const Screen& screen);
 
 }  // namespace symulacje

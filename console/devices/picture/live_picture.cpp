@@ -68,7 +68,8 @@ std::optional<LivePicture::Frame> LivePicture::frame(Clock::time_point now, bool
   };
   for (int row = 0; row < TextScreen::kRows; ++row)
     for (int column = 0; column < TextScreen::kColumns; ++column) {
-      const bool changed = whole || changes.cells[static_cast<std::size_t>(row)].test(static_cast<std::size_t>(column)) ||
+      const bool changed = whole ||
+                           changes.cells[static_cast<std::size_t>(row)].test(static_cast<std::size_t>(column)) ||
                            (blink_changed && (text.at(column, row).attr & 0x80));
       if (changed) draw(column, row);
     }
@@ -85,10 +86,12 @@ std::optional<LivePicture::Frame> LivePicture::frame(Clock::time_point now, bool
 
 LivePicture::Frame LivePicture::current() const {
   if (shown_graphics_)
-    return Frame{screen_.surface().data(), Framebuffer::kWidth, Framebuffer::kHeight,
+    return Frame{screen_.surface().data(),
+                 Framebuffer::kWidth,
+                 Framebuffer::kHeight,
                  {0, 0, Framebuffer::kWidth, Framebuffer::kHeight}};
-  return Frame{picture_.data(), TextPicture::kWidth, TextPicture::kHeight,
-               {0, 0, TextPicture::kWidth, TextPicture::kHeight}};
+  return Frame{
+      picture_.data(), TextPicture::kWidth, TextPicture::kHeight, {0, 0, TextPicture::kWidth, TextPicture::kHeight}};
 }
 
 std::optional<LivePicture::Clock::time_point> LivePicture::next_change(Clock::time_point now) const {

@@ -84,8 +84,8 @@ class SdlWindow final : public DevicePart {
 
   SDL_Window* window_ = nullptr;
   std::string display_name_;
-  Picture picture_;     // what the window shows
-  bool stale_ = true;   // the window needs drawing whole
+  Picture picture_;    // what the window shows
+  bool stale_ = true;  // the window needs drawing whole
   std::uint64_t repaints_ = 0;
   bool close_requested_ = false;
 };

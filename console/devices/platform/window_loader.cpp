@@ -15,7 +15,7 @@ namespace {
 struct WindowModule {
   decltype(&symulacje_window_open_chart) open_chart = nullptr;
   decltype(&symulacje_window_make_device) make_device = nullptr;
-  std::string error;  // why it could not be loaded
+  std::string error;   // why it could not be loaded
   bool built = false;  // the build has one
 };
 
@@ -53,7 +53,7 @@ const WindowModule& window_module() {
 }  // namespace
 
 std::unique_ptr<WindowParts> open_chart_window(const Screen& screen, const Settings& settings,
-                                               std::function<DisplayWatch*()> watch, std::string& why,
+                                               const std::function<DisplayWatch*()>& watch, std::string& why,
                                                bool& module_missing) {
   const WindowModule& module = window_module();
   module_missing = module.open_chart == nullptr && module.built;

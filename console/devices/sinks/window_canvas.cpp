@@ -7,8 +7,7 @@
 
 namespace symulacje {
 
-WindowCanvas::WindowCanvas(const Screen& screen, SdlWindow& window, std::function<DisplayWatch*()> watch,
-                           Pacing pacing)
+WindowCanvas::WindowCanvas(const Screen& screen, SdlWindow& window, std::function<DisplayWatch*()> watch, Pacing pacing)
     : screen_(screen), window_(&window), watch_(std::move(watch)), pacing_(pacing), picture_(screen, Clock::now()) {}
 
 void WindowCanvas::draw(Clock::time_point now) {

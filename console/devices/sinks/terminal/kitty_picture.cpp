@@ -56,8 +56,8 @@ std::string encode_kitty(const ColourGrid& grid, int columns, int rows, int imag
     out += "\x1b_G";
     if (at == 0) {
       out += std::string("a=T,f=24,") + (packed ? "o=z," : "") + "q=2,C=1,i=" + std::to_string(image_id) +
-             ",s=" + std::to_string(grid.width) +
-             ",v=" + std::to_string(grid.height) + ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ",";
+             ",s=" + std::to_string(grid.width) + ",v=" + std::to_string(grid.height) +
+             ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ",";
     } else {
       out += "q=2,";
     }

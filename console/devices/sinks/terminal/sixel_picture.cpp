@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/palette.hpp"
-#include "devices/platform/module_loader.hpp"
 #include "devices/modules/sixel_module.hpp"
+#include "devices/platform/module_loader.hpp"
 
 namespace symulacje {
 namespace {

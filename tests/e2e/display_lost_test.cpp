@@ -55,13 +55,14 @@ bool ordinary_modes(const termios& t) {
 // chart's key wait, its terminal output collected meanwhile.
 class ChartRun {
  public:
-  ChartRun(const XServer& x, Shown shown) {
+  // `program`: a name in the program directory, or a path.
+  ChartRun(const XServer& x, Shown shown, const std::string& program = "harmonogram") {
     directory_ = fs::temp_directory_path() /
                  ("symulacje-display-lost-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     Command c;
-    c.argv = symulacje::testing::program_command("harmonogram");
+    c.argv = symulacje::testing::program_command(program);
     c.terminal = TerminalSize{};
     c.error = Stream::to_file(directory_ / "err");
     c.environment = {{"DISPLAY", x.display()},
@@ -235,6 +236,30 @@ TEST(DisplayLost, AWindowWithoutADisplaySaysWhichDisplayCouldNotBeOpened) {
     EXPECT_EQ(done.status.code, 2);
     EXPECT_EQ(done.err, "stopnie: SYMULACJE_DEVICE=window: " + c.error + "\n");
   }
+}
+
+// A terminal run whose window module cannot be loaded shows its chart in
+// the terminal, and says so once after the run.
+TEST(DisplayLost, WithoutTheWindowModuleTheChartShowsInTheTerminalAndItIsSaid) {
+  SYMULACJE_SKIP_UNDER_LAUNCHER("the modules are looked for beside the program");
+  if (!fs::exists(symulacje::testing::program_directory() / "libsymulacje_window.so"))
+    GTEST_SKIP() << "the programs have no window device beside them";
+  const symulacje::testing::ProgramsWithout programs("libsymulacje_window.so", {"harmonogram"});
+  XServer x;
+  ChartRun run(x, Shown::ChartWindowOfATerminalRun, programs / "harmonogram");
+  run.type("2\r4\r30\r50\r40\r50\r");
+  ASSERT_TRUE(eventually([&] { return fs::exists(run.snapshots() / "002.png"); })) << run.errors();
+  EXPECT_FALSE(x.find_window("harmonogram", 1s));
+  run.type("\r");
+  const auto status = run.wait(10s);
+  ASSERT_TRUE(status) << "the run did not end";
+  EXPECT_EQ(status->code, 0);
+  // The chart's bars went to the terminal as half blocks.
+  EXPECT_NE(run.output().find("\u2580"), std::string::npos);
+  const std::string errors = run.errors();
+  EXPECT_NE(errors.find("the window device is not installed"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("the graphics were shown in the terminal"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace

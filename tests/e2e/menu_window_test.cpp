@@ -3,6 +3,8 @@
 // its own while the menu's is hidden, and the menu's comes back after it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -57,6 +59,29 @@ TEST(MenuWindow, TheProgramHasAWindowOfItsOwnWhileTheMenusIsHidden) {
   const RunResult r = menu.result();
   EXPECT_EQ(r.snapshot_count(), 3);
   EXPECT_EQ(trimmed(r.rows(2)[0]), "                                S Y M U L A C J E");
+}
+
+// The keys of the terminal the menu's window was started from are keys of
+// the menu too, arrows in their escape sequences among them.
+TEST(MenuWindow, AnArrowTypedInTheStartingTerminalMovesTheChoice) {
+  SYMULACJE_SKIP_WITHOUT_X();
+  XServer x;
+  BackgroundProgram menu("symulacje", x, {}, true);
+  const auto id = x.find_window("symulacje");
+  ASSERT_TRUE(id) << "no menu window\n" << menu.result().err;
+  ASSERT_TRUE(menu.wait_for_snapshot(1));
+  const std::string down = "\x1b[B";
+  ASSERT_EQ(::write(menu.terminal(), down.data(), down.size()), static_cast<ssize_t>(down.size()));
+  // An extended key is read as two codes: a key wait each.
+  ASSERT_TRUE(menu.wait_for_snapshot(3)) << "the menu ended";
+  x.press(*id, {"Escape"});
+  ASSERT_EQ(menu.wait(), 0) << menu.result().err;
+  // The second program's line is the chosen one now.
+  const RunResult r = menu.result();
+  EXPECT_EQ(r.snapshot_count(), 4);
+  EXPECT_EQ(r.attributes(1)[6][4], 0x30);
+  EXPECT_EQ(r.attributes(3)[7][4], 0x30);
+  EXPECT_NE(r.attributes(3)[6][4], 0x30);
 }
 
 }  // namespace

@@ -637,6 +637,7 @@ TEST_F(TerminalTmux, LinuxConsoleGetsOnlyItsEightBackgroundsAndOneColouredAxis) 
 struct RgbImage {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
+  bool deflated = false;  // a kitty image whose pixels came deflated
 };
 
 RgbImage read_rgb_png(const std::filesystem::path& path) {
@@ -725,11 +726,17 @@ RgbImage decode_last_kitty(const std::string& stream) {
     payload += body.substr(semicolon + 1);
     if (keys.find(",s=") != std::string::npos) image.width = std::stoi(keys.substr(keys.find(",s=") + 3));
     if (keys.find(",v=") != std::string::npos) image.height = std::stoi(keys.substr(keys.find(",v=") + 3));
+    if (keys.find(",o=z,") != std::string::npos) image.deflated = true;
     at = end + 2;
     if (keys.find(",m=0,") != std::string::npos) break;
   }
   const std::string packed = base64_decode(payload);
   image.rgb.resize(static_cast<std::size_t>(image.width * image.height * 3));
+  if (!image.deflated) {
+    if (packed.size() != image.rgb.size()) return {};
+    std::copy(packed.begin(), packed.end(), image.rgb.begin());
+    return image;
+  }
   uLongf size = image.rgb.size();
   if (uncompress(image.rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
       size != image.rgb.size())
@@ -781,6 +788,57 @@ TEST_F(TerminalTmux, SixelAndKittyFramesDecodeToTheSurfaceAndClosegraphBringsThe
     } else {
       EXPECT_EQ(at, std::string::npos) << errors;
     }
+  }
+}
+
+// A picture module that cannot be loaded: kitty pictures go uncompressed,
+// exact all the same; a forced sixel falls back to half blocks; each said
+// once after the run, and no picture is ever blank.
+TEST_F(TerminalTmux, PicturesWithoutTheirModulesStayExactOrFallBackAndSaySo) {
+  SYMULACJE_SKIP_UNDER_LAUNCHER("the modules are looked for beside the program");
+  const std::vector<std::string> answers = {"3", "6", "50", "40", "30", "20", "10", "5"};
+  const RunResult reference = run_program("procesy", joined(answers) + "\n\n");
+  const int chart = first_graphics_snapshot(reference);
+  ASSERT_GT(chart, 0);
+  const Image surface = reference.image(chart);
+  struct Case {
+    const char* kind;
+    const char* module;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"kitty", "libsymulacje_png.so", "kitty pictures were sent uncompressed"},
+      {"sixel", "libsymulacje_sixel.so", "cannot load the sixel module"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const symulacje::testing::ProgramsWithout programs(c.module, {"procesy"});
+    TmuxOptions o = options({kTrueColour, {"SYMULACJE_PICTURES", c.kind}});
+    o.record_output = true;
+    TmuxRun run(programs / "procesy", o);
+    ASSERT_TRUE(run.wait_for_text("Podaj ilosc procesorow"));
+    for (const auto& a : answers) run.answer(a);
+    if (std::string(c.kind) == "kitty") {
+      int wrong = -1;
+      EXPECT_TRUE(run.wait_until([&] {
+        const RgbImage picture = decode_last_kitty(run.recorded_output());
+        wrong = picture.deflated ? -1 : pixels_differing(picture, surface);
+        return wrong == 0;
+      })) << "the last picture differs from the surface in " << wrong << " pixels";
+    } else {
+      EXPECT_TRUE(run.wait_until([&] {
+        for (const std::string& row : run.rows())
+          if (row.find("\u2580") != std::string::npos) return true;
+        return false;
+      })) << "no half blocks";
+    }
+    run.keys("Enter");
+    run.keys("Enter");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_status(), 0);
+    const std::string errors = run.errors();
+    const std::size_t at = errors.find(c.said);
+    EXPECT_TRUE(at != std::string::npos && errors.find(c.said, at + 1) == std::string::npos) << errors;
   }
 }
 

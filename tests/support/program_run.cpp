@@ -69,6 +69,24 @@ std::filesystem::path program_directory() {
   return directory && *directory ? directory : SYMULACJE_BIN_DIR;
 }
 
+ProgramsWithout::ProgramsWithout(const std::string& module, const std::vector<std::string>& programs) {
+  static int made = 0;
+  directory_ = std::filesystem::temp_directory_path() /
+               ("symulacje-without-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+  std::filesystem::remove_all(directory_);
+  std::filesystem::create_directories(directory_);
+  const auto copy = std::filesystem::copy_options::overwrite_existing;
+  for (const std::string& program : programs)
+    std::filesystem::copy_file(program_directory() / program, directory_ / program, copy);
+  for (const auto& entry : std::filesystem::directory_iterator(program_directory())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("libsymulacje_") && name.ends_with(".so") && name != module)
+      std::filesystem::copy_file(entry.path(), directory_ / name, copy);
+  }
+}
+
+ProgramsWithout::~ProgramsWithout() { std::filesystem::remove_all(directory_); }
+
 std::vector<std::string> launcher() {
   std::vector<std::string> words;
   std::istringstream in(std::getenv("SYMULACJE_TEST_LAUNCHER") ? std::getenv("SYMULACJE_TEST_LAUNCHER") : "");

@@ -83,6 +83,22 @@ RunResult run_program(const std::string& program, std::string_view input, const 
 RunResult run_program_with_arguments(const std::string& program, const std::vector<std::string>& arguments,
                                      std::string_view input, const Environment& env = {}, int time_limit_seconds = 60);
 
+// A directory of its own, removed with the object, holding copies of
+// `programs` and of the modules beside them but `module` (say
+// "libsymulacje_png.so"): an installation that lacks that module. A path
+// in it runs as a program name does.
+class ProgramsWithout {
+ public:
+  ProgramsWithout(const std::string& module, const std::vector<std::string>& programs);
+  ~ProgramsWithout();
+  ProgramsWithout(const ProgramsWithout&) = delete;
+  ProgramsWithout& operator=(const ProgramsWithout&) = delete;
+  std::string operator/(const std::string& program) const { return (directory_ / program).string(); }
+
+ private:
+  std::filesystem::path directory_;
+};
+
 Image read_png(const std::filesystem::path& path);
 // One text snapshot row, trimmed of trailing blanks.
 std::string trimmed(const std::string& row);

@@ -156,7 +156,8 @@ std::string XServer::property(const std::string& window, const std::string& name
   return run({"xprop", "-id", window, name}).value_or("");
 }
 
-BackgroundProgram::BackgroundProgram(const std::string& program, const XServer& x, const Environment& env) {
+BackgroundProgram::BackgroundProgram(const std::string& program, const XServer& x, const Environment& env,
+                                     bool from_terminal) {
   static std::atomic<int> counter{0};
   directory_ = std::filesystem::temp_directory_path() /
                ("symulacje-window-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -164,7 +165,11 @@ BackgroundProgram::BackgroundProgram(const std::string& program, const XServer& 
   std::filesystem::create_directories(directory_);
   Command c;
   c.argv = {program_directory() / program};
-  c.output = Stream::to_file(directory_ / "out");
+  if (from_terminal) {
+    c.terminal = TerminalSize{};
+  } else {
+    c.output = Stream::to_file(directory_ / "out");
+  }
   c.error = Stream::to_file(directory_ / "err");
   c.environment = {{"DISPLAY", x.display()},
                    {"SYMULACJE_DEVICE", "window"},

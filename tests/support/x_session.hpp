@@ -76,9 +76,13 @@ class XServer {
 // through `env`), standard input from /dev/null unless told otherwise.
 class BackgroundProgram {
  public:
-  BackgroundProgram(const std::string& program, const XServer& x, const Environment& env = {});
+  // With `from_terminal`, started from a pseudo-terminal of its own, as
+  // from a terminal window (terminal() then types into it).
+  BackgroundProgram(const std::string& program, const XServer& x, const Environment& env = {},
+                    bool from_terminal = false);
   ~BackgroundProgram();
   pid_t pid() const { return child_->pid(); }
+  int terminal() const { return child_->input(); }
   BackgroundProgram(const BackgroundProgram&) = delete;
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 

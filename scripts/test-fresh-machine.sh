@@ -244,9 +244,10 @@ in_root() {
   chroot "$root" env -i "${environment[@]}" bash -c "cd /root/symulacje && $2" <"$input" 2>&1 | cat || status=$?
   return "${status}"
 }
-# The packages the first command needs, and nothing else.
+# The packages the first command needs, and nothing else, as a user
+# installs them: with what they recommend (cmake's make among it).
 install_build_packages() {
-  in_root /dev/null "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ${build_packages[*]} >/dev/null"
+  in_root /dev/null "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ${build_packages[*]} >/dev/null"
 }
 # The first command on the worked game, which must end in its loss.
 play() {

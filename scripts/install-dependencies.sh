@@ -27,8 +27,9 @@ missing_packages() {
   if ! command -v dpkg-query >/dev/null; then
     return 0  # not Debian: nothing can be told, nothing is installed
   fi
-  grep -v '^\s*#' "$here/debian-packages.txt" | awk 'NF {print $1}' |
-    awk 'NR == FNR {there[$0] = 1; next} !($0 in there)' <(installed_names) -
+  installed_names | awk 'NR == FNR {there[$0] = 1; next}
+    /^[ \t]*#/ || NF == 0 {next}
+    !($1 in there) {print $1}' - "$here/debian-packages.txt"
 }
 
 mapfile -t missing < <(missing_packages)

@@ -253,6 +253,7 @@ install_build_packages() {
 play() {
   printf '%b' "$worked_game" >"$work/worked-game.txt"
   in_root "$work/worked-game.txt" "$build_command" | tee "$work/first-command.out"
+  echo  # the game's last line has no line end
   if ! grep -qF "$worked_loss" "$work/first-command.out"; then
     say "the game did not end in \"$worked_loss\""
     return 1

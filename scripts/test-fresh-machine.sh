@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317  # the steps are called through run, cleanup by the trap
 # Runs the README's two commands on a fresh Debian 12, as a new user would:
 # makes a minimal root with debootstrap (--variant=minbase bookworm), clones
 # this repository's current commit into it, installs there only what the
@@ -17,67 +18,9 @@
 # its proxy variables and ~/.npmrc's registry and proxy settings; nothing
 # else of this machine goes in.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-under=${TMPDIR:-/tmp}
-mirror=
-for arg in "$@"; do
-  case $arg in
-    --under=*) under=${arg#--under=} ;;
-    --mirror=*) mirror=${arg#--mirror=} ;;
-    *)
-      echo "usage: scripts/test-fresh-machine.sh [--under=DIR] [--mirror=URI]" >&2
-      exit 2
-      ;;
-  esac
-done
 
 say() { echo "test-fresh-machine: $*" >&2; }
-if [ "$(id -u)" -ne 0 ]; then
-  say "run it as root: it makes a root with debootstrap and mounts /proc, /dev and /sys in it"
-  exit 2
-fi
-commit=$(git -C "$top" rev-parse HEAD)
-if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
-  say "the fresh machine gets commit $commit; the uncommitted changes here are not in it"
-fi
 
-# The README's two commands, as written: the first two sh blocks, one line each.
-mapfile -t commands < <(awk '/^```sh$/ {block = 1; next} /^```$/ {block = 0; next} block' "$top/README.md" | head -n 2)
-build_command=${commands[0]:-}
-test_command=${commands[1]:-}
-if [ "$test_command" != "scripts/test.sh" ] || [ -z "$build_command" ]; then
-  say "the README does not begin with its two commands in sh blocks (found: ${commands[*]:-nothing})"
-  exit 1
-fi
-# What the README says the first command needs: g++, CMake, libpng and zlib.
-build_packages=(g++ cmake libpng-dev zlib1g-dev)
-# The worked game: three companies, ten days, equal probability; it ends
-# in the loss below.
-worked_game='A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n'
-worked_loss='Niestety grajac na gieldzie straciles 156.32 zlotych.'
-
-# What goes into the root's environment besides HOME and PATH, and the
-# files of this machine that go in with it: the proxies, and a bundle of
-# certificate authorities other than the system's own.
-environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
-carried=()
-for name in NODE_EXTRA_CA_CERTS SSL_CERT_FILE; do
-  file=${!name:-}
-  if [ -n "$file" ] && [ -f "$file" ] && [ "$(realpath "$file")" != /etc/ssl/certs/ca-certificates.crt ]; then
-    carried+=("$file")
-    environment+=("$name=$file")
-  fi
-done
-for name in http_proxy https_proxy ftp_proxy no_proxy HTTP_PROXY HTTPS_PROXY FTP_PROXY NO_PROXY; do
-  [ -z "${!name:-}" ] || environment+=("$name=${!name}")
-done
-
-work=
-root=
-job=
-step="preparing"
-# Each step a job of its own (its own process group), ended whole on the way out.
-set -m
 # Every mount point under the root, deepest last (mountinfo's order).
 mounts_under_root() {
   awk -v root="$root" '{
@@ -128,17 +71,13 @@ cleanup() {
     if [ -n "$root" ] && findmnt -rn -o TARGET | grep -qF "$root"; then
       say "left $work in place: something is still mounted under it:"
       findmnt -rn -o TARGET | grep -F "$root" >&2
-      [ $status -ne 0 ] || status=1
+      [ "$status" -ne 0 ] || status=1
     else
       rm -rf --one-file-system "$work"
     fi
   fi
-  exit $status
+  exit "$status"
 }
-trap cleanup EXIT
-trap 'say "interrupted while $step"; exit 130' INT
-trap 'say "terminated while $step"; exit 143' TERM
-
 # run WHAT COMMAND...: runs it as a job of its own and waits, so that a
 # signal ends the wait at once and the trap above ends the job and what
 # runs in the root; says which step failed, with its status.
@@ -260,21 +199,94 @@ play() {
   fi
 }
 
-started=$(date +%s)
-mkdir -p "$under"
-work=$(mktemp -d "$(realpath "$under")/symulacje-fresh.XXXXXX")
-root=$work/root
-run "making the fresh root in $root" make_root
-say "the fresh root is ready ($(($(date +%s) - started)) s); commit $commit in /root/symulacje"
 
-t=$(date +%s)
-run "installing ${build_packages[*]} in the root (apt-get install)" install_build_packages
-run "the first command, in /root/symulacje: $build_command" play
-first_time=$(($(date +%s) - t))
-say "the first command passed in $first_time s: $worked_loss"
+# The whole run; called on the file's last line, which bash reads before it
+# runs, so that editing this file during a run (it takes long) changes nothing.
+main() {
+  under=${TMPDIR:-/tmp}
+  mirror=
+  for arg in "$@"; do
+    case $arg in
+      --under=*) under=${arg#--under=} ;;
+      --mirror=*) mirror=${arg#--mirror=} ;;
+      *)
+        echo "usage: scripts/test-fresh-machine.sh [--under=DIR] [--mirror=URI]" >&2
+        exit 2
+        ;;
+    esac
+  done
 
-t=$(date +%s)
-run "the second command, as root in /root/symulacje: CI=true $test_command" in_root /dev/null "CI=true $test_command"
-second_time=$(($(date +%s) - t))
-say "the second command passed in $second_time s"
-say "passed on a fresh Debian 12 in $(($(date +%s) - started)) s: the first command ($first_time s with its packages), then CI=true $test_command ($second_time s)"
+  if [ "$(id -u)" -ne 0 ]; then
+    say "run it as root: it makes a root with debootstrap and mounts /proc, /dev and /sys in it"
+    exit 2
+  fi
+  commit=$(git -C "$top" rev-parse HEAD)
+  if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
+    say "the fresh machine gets commit $commit; the uncommitted changes here are not in it"
+  fi
+
+  # The README's two commands, as written: the first two sh blocks, one line each.
+  mapfile -t commands < <(awk '/^```sh$/ {block = 1; next} /^```$/ {block = 0; next} block' "$top/README.md" | head -n 2)
+  build_command=${commands[0]:-}
+  test_command=${commands[1]:-}
+  if [ "$test_command" != "scripts/test.sh" ] || [ -z "$build_command" ]; then
+    say "the README does not begin with its two commands in sh blocks (found: ${commands[*]:-nothing})"
+    exit 1
+  fi
+  # What the README says the first command needs: g++, CMake, libpng and zlib.
+  build_packages=(g++ cmake libpng-dev zlib1g-dev)
+  # The worked game: three companies, ten days, equal probability; it ends
+  # in the loss below.
+  worked_game='A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n'
+  worked_loss='Niestety grajac na gieldzie straciles 156.32 zlotych.'
+
+  # What goes into the root's environment besides HOME and PATH, and the
+  # files of this machine that go in with it: the proxies, and a bundle of
+  # certificate authorities other than the system's own.
+  environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+  carried=()
+  for name in NODE_EXTRA_CA_CERTS SSL_CERT_FILE; do
+    file=${!name:-}
+    if [ -n "$file" ] && [ -f "$file" ] && [ "$(realpath "$file")" != /etc/ssl/certs/ca-certificates.crt ]; then
+      carried+=("$file")
+      environment+=("$name=$file")
+    fi
+  done
+  for name in http_proxy https_proxy ftp_proxy no_proxy HTTP_PROXY HTTPS_PROXY FTP_PROXY NO_PROXY; do
+    [ -z "${!name:-}" ] || environment+=("$name=${!name}")
+  done
+
+  work=
+  root=
+  job=
+  step="preparing"
+  # Each step a job of its own (its own process group), ended whole on the way out.
+  set -m
+  trap cleanup EXIT
+  trap 'say "interrupted while $step"; exit 130' INT
+  trap 'say "terminated while $step"; exit 143' TERM
+
+  started=$(date +%s)
+  mkdir -p "$under"
+  work=$(mktemp -d "$(realpath "$under")/symulacje-fresh.XXXXXX")
+  root=$work/root
+  run "making the fresh root in $root" make_root
+  say "the fresh root is ready ($(($(date +%s) - started)) s); commit $commit in /root/symulacje"
+
+  t=$(date +%s)
+  run "installing ${build_packages[*]} in the root (apt-get install)" install_build_packages
+  packages_time=$(($(date +%s) - t))
+  t=$(date +%s)
+  run "the first command, in /root/symulacje: $build_command" play
+  first_time=$(($(date +%s) - t))
+  say "the first command passed in $first_time s (its packages installed in $packages_time s): $worked_loss"
+
+  t=$(date +%s)
+  run "the second command, as root in /root/symulacje: CI=true $test_command" in_root /dev/null "CI=true $test_command"
+  second_time=$(($(date +%s) - t))
+  say "the second command passed in $second_time s"
+  say "both commands passed on a fresh Debian 12 in $(($(date +%s) - started)) s: $build_command ($first_time s), then CI=true $test_command ($second_time s)"
+}
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+main "$@"; exit

@@ -43,6 +43,7 @@ processes_in_root() {
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
+  set +m  # no notice of the job ended below
   if [ -n "$job" ]; then
     kill -TERM -- "-$job" 2>/dev/null || true
     for _ in {1..10}; do

@@ -14,7 +14,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 native=$(cd "${1:-$top/build}" && pwd)
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-command -v npm >/dev/null || { echo "npm is missing (it comes with node)" >&2; exit 1; }
+command -v npm >/dev/null || { echo "npm is missing (Debian packages it apart from node: apt-get install npm)" >&2; exit 1; }
 
 "$top/scripts/web.sh" "$top/build-web"
 

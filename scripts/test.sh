@@ -106,7 +106,7 @@ if [ $tests = ON ]; then
 fi
 
 # The programs in WebAssembly: the page in Chromium, and under node.
-web=$(lacking emscripten chromium nodejs)
+web=$(lacking emscripten chromium nodejs npm)
 if [ -n "$web" ]; then
   skip "the WebAssembly build and its tests" "$web"
 elif [ $tests = ON ]; then

@@ -3,6 +3,8 @@
 #ifdef SYMULACJE_STORED_PNG
 #include "devices/stored_png.hpp"
 #else
+#include <new>
+
 #include "core/palette.hpp"
 #include "devices/device_error.hpp"
 #include "devices/module_loader.hpp"
@@ -52,9 +54,11 @@ std::string encode_png(const std::uint8_t* colours, int width, int height) {
   const PngModule& module = png_module();
   if (module.encode == nullptr) throw DeviceError(DeviceError::Kind::Snapshot, module.error);
   std::string out;
-  if (!module.encode(colours, width, height, kPalette.data(), static_cast<int>(kPalette.size()), &out))
-    throw DeviceError(DeviceError::Kind::Snapshot, out);
-  return out;
+  switch (module.encode(colours, width, height, kPalette.data(), static_cast<int>(kPalette.size()), &out)) {
+    case kPngWritten: return out;
+    case kPngOutOfMemory: throw std::bad_alloc();
+    default: throw DeviceError(DeviceError::Kind::Snapshot, out);
+  }
 }
 
 std::optional<std::string> deflate_fast(std::string_view bytes) {

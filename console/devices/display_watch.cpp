@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "devices/device_error.hpp"
-
 #include "devices/tty_session.hpp"
 
 namespace symulacje {

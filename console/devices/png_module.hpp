@@ -24,7 +24,7 @@ enum : int { kPngWritten = 0, kPngFailed = 1, kPngOutOfMemory = 2 };
 // kPngOutOfMemory when memory ran out. libpng's messages never reach
 // standard error.
 int symulacje_png_encode(const std::uint8_t* pixels, int width, int height, const symulacje::Rgb* palette, int colours,
-                          std::string* out);
+                         std::string* out);
 
 // `size` bytes as one zlib stream, compressed for speed, in `out`; false
 // when zlib failed.

@@ -1,8 +1,9 @@
 // Numbered snapshots of the screen: NNN.txt and NNN.attr in text mode,
-// NNN.png while the graphics surface is open. Each file is complete or
-// absent: written under a temporary name in the directory and renamed into
-// place, never through a symbolic link. The directory holds one run's
-// snapshots at a time.
+// NNN.png while the graphics surface is open (001 up, 1000 after 999).
+// Each file is complete or absent, even after a crash of the machine:
+// written under a temporary name in the directory, synced, and renamed
+// into place, never through a symbolic link; the directory is synced once,
+// by the end of the run. The directory holds one run's snapshots at a time.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +19,8 @@ std::string text_snapshot(const TextScreen& screen);
 // The attributes as 25 lines of 160 lowercase hexadecimal digits.
 std::string attribute_snapshot(const TextScreen& screen);
 
-// Whether `name` is a snapshot's: three digits, then ".txt", ".attr" or ".png".
+// Whether `name` is a snapshot's: three digits or more, then ".txt",
+// ".attr" or ".png".
 bool is_snapshot_name(std::string_view name);
 
 class SnapshotWriter {
@@ -33,11 +35,17 @@ class SnapshotWriter {
 
   // Removes the snapshots of earlier runs (and what a run killed while
   // writing left under a temporary name), nothing else. Throws DeviceError
-  // of the Snapshot kind when one cannot be removed.
+  // of the Snapshot kind when the directory cannot be listed or a snapshot
+  // cannot be removed.
   void remove_earlier();
   // Returns the number taken (1, 2, ...); a snapshot that fails keeps its
   // number. Throws DeviceError of the Snapshot kind when it cannot be written.
   int take(const Display& display);
+  // Makes the names written and removed since the last call durable: once
+  // at the end of a run, rather than a sync of the directory for each file.
+  // Throws DeviceError of the Snapshot kind when the directory cannot be
+  // synced.
+  void sync_directory();
 
  private:
   void write_file(const std::string& name, std::string_view bytes);
@@ -45,6 +53,7 @@ class SnapshotWriter {
   std::filesystem::path directory_;
   int directory_fd_ = -1;  // open, and locked, for the whole run
   int taken_ = 0;
+  bool changed_ = false;  // a name made or removed since the directory was last synced
 };
 
 }  // namespace symulacje

@@ -15,8 +15,8 @@ namespace {
 
 // Signals whose default action ends the process, besides the real-time
 // ones and the faults below: the terminal is put back before they do.
-constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM,   SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
-                                       SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT};
+constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
+                                       SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 // Signals of a fault, which the handler from before (a sanitizer's) reports
 // once the terminal is back.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -90,8 +90,8 @@ void on_terminating_signal(int signal_number) {
 // A fault the processor raised happens again when the handler returns;
 // any other signal has to be raised again.
 bool happens_again(int signal_number, const siginfo_t* info) {
-  const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
-                     signal_number == SIGILL;
+  const bool fault =
+      signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
   return fault && info != nullptr && info->si_code > 0;
 }
 

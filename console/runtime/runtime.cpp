@@ -374,6 +374,13 @@ void Runtime::finish() {
   if (finished_) return;
   finished_ = true;
   snapshot();
+  if (snapshots_) {
+    try {
+      snapshots_->sync_directory();
+    } catch (const DeviceError& e) {
+      hold_snapshot_failure(e);
+    }
+  }
   // Past this point nothing can end the run any other way; what fails is
   // only said.
   try {

@@ -18,5 +18,8 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/console/devices/terminal/CMakeLists.txt)
   if(TARGET stopnie)
     list(APPEND locale_programs stopnie)
   endif()
+  # Every way out of a terminal run, on raw pseudo-terminals.
+  symulacje_e2e_test(terminal_way_out_test ${CMAKE_CURRENT_LIST_DIR}/terminal_way_out_test.cpp
+    PROGRAMS gielda harmonogram stopnie layer_probe)
   symulacje_e2e_test(terminal_locale_test ${CMAKE_CURRENT_LIST_DIR}/terminal_locale_test.cpp PROGRAMS ${locale_programs})
 endif()

@@ -76,6 +76,16 @@ std::string not_installed(std::initializer_list<const char*> programs);
 // What the window tests use besides Xvfb.
 #define SYMULACJE_SKIP_WITHOUT_X() SYMULACJE_SKIP_WITHOUT("Xvfb", "xdotool", "import", "xprop", "xwininfo")
 
+// Tests that need root (to mount a file system, to run as another user)
+// skip without it, saying why; CI runs as root, and with CI=true the skip
+// is a failure.
+std::string not_root(const char* why);
+#define SYMULACJE_SKIP_UNLESS_ROOT(why)                                         \
+  do {                                                                          \
+    const std::string symulacje_not_root = ::symulacje::testing::not_root(why); \
+    if (!symulacje_not_root.empty()) GTEST_SKIP() << symulacje_not_root;        \
+  } while (false)
+
 // `program` is a name in the program directory.
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env = {},
                       int time_limit_seconds = 60);

@@ -169,7 +169,8 @@ TEST_F(TerminalWayOut, AFileSizeLimitIsASnapshotFailureSaidAfterTheRun) {
   EXPECT_EQ(status->code, 3);
   const std::size_t given_back = expect_put_back(run, "a file size limit");
   const std::string after = run.output().substr(std::min(given_back, run.output().size()));
-  const std::string message = "stopnie: cannot write the snapshot " + (snapshots / "001.txt").string() + ": File too large";
+  const std::string message =
+      "stopnie: cannot write the snapshot " + (snapshots / "001.txt").string() + ": File too large";
   EXPECT_NE(after.find(message), std::string::npos) << ::testing::PrintToString(after);
   EXPECT_EQ(std::count(after.begin(), after.end(), ':'), std::count(message.begin(), message.end(), ':'))
       << "one message: " << ::testing::PrintToString(after);

@@ -515,14 +515,14 @@ TEST(HostileSnapshots, ADirectoryThatCannotBeListedIsASnapshotFailureNamingWhy) 
       {"every listing fails with EIO",
        [](Command& c, HostileRun&) {
          c.environment.emplace_back("LD_PRELOAD", SYMULACJE_FAILING_READDIR);
-         // The sanitizers' runtime would rather come first.
-         const char* asan = std::getenv("ASAN_OPTIONS");
-         c.environment.emplace_back("ASAN_OPTIONS",
-                                    std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+         c.environment.emplace_back("ASAN_OPTIONS", symulacje::testing::asan_options_with("verify_asan_link_order=0"));
        },
        "Input/output error"},
+#if !defined(__SANITIZE_ADDRESS__)
       // Standard input, output and error, and the directory itself (what the
-      // test's own runner lets the run inherit is closed first).
+      // test's own runner lets the run inherit is closed first). The
+      // sanitizers' checks need descriptors of their own (a pipe), which such
+      // a run cannot give them.
       {"no descriptor left to list it with",
        [](Command& c, HostileRun&) {
          c.argv.insert(c.argv.begin(),
@@ -532,6 +532,7 @@ TEST(HostileSnapshots, ADirectoryThatCannotBeListedIsASnapshotFailureNamingWhy) 
                         "bash"});
        },
        "Too many open files"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -560,7 +561,9 @@ TEST(HostileSnapshots, EachFileIsSyncedBeforeItsRenameAndTheDirectoryOnceAfterTh
   c.argv = {"strace", "-f",         "-qq", "-y",
             "-o",     log.string(), "-e",  "trace=fsync,fdatasync,rename,renameat,renameat2,unlinkat"};
   for (const std::string& word : program_command("harmonogram")) c.argv.push_back(word);
-  c.environment = {{"SYMULACJE_DEVICE", "headless"}, {"SYMULACJE_SNAPSHOTS", directory.string()}};
+  c.environment = {{"SYMULACJE_DEVICE", "headless"},
+                   {"SYMULACJE_SNAPSHOTS", directory.string()},
+                   {"ASAN_OPTIONS", symulacje::testing::asan_options_with("detect_leaks=0")}};
   c.error = Stream::pipe();
   const auto run = symulacje::testing::run_to_end(c, kHarmonogram, std::chrono::seconds(60));
   ASSERT_EQ(run.status.code, 0) << run.err;

@@ -229,7 +229,7 @@ TEST_F(TerminalWayOut, AThreadThatCannotBeStartedEndsTheRunInOrder) {
   // The limit counts every process of nobody's, the run among them.
   options.before = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "prlimit", "--nproc=1"};
   // A display that is not there: the watch starts before the window is tried.
-  options.env = {{"DISPLAY", ":1023"}};
+  options.env = {{"DISPLAY", ":1023"}, {"ASAN_OPTIONS", symulacje::testing::asan_options_with("detect_leaks=0")}};
   options.errors = PtyOptions::Errors::Terminal;
   PtyRun run("harmonogram", options);
   // Up to the chart's key wait, where the watch starts as the chart is shown.

@@ -92,6 +92,11 @@ std::string not_installed(std::initializer_list<const char*> programs) {
   return missing;
 }
 
+std::string asan_options_with(const std::string& more) {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return given != nullptr && *given != '\0' ? std::string(given) + ":" + more : more;
+}
+
 std::string not_root(const char* why) {
   if (::geteuid() == 0) return {};
   const std::string reason = std::string("needs root (") + why + ")";

@@ -86,6 +86,12 @@ std::string not_root(const char* why);
     if (!symulacje_not_root.empty()) GTEST_SKIP() << symulacje_not_root;        \
   } while (false)
 
+// ASAN_OPTIONS as the tests were given them, with `more` after: for a run
+// the sanitizers' runtime cannot serve as it is (its leak check at exit
+// needs a thread and no tracer; it would rather come first of the
+// libraries than after a preloaded one).
+std::string asan_options_with(const std::string& more);
+
 // `program` is a name in the program directory.
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env = {},
                       int time_limit_seconds = 60);

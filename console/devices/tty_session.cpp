@@ -23,10 +23,6 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 // How long a dying run waits for the terminal to take the bytes that put it
 // back: one whose output is suspended, or that nobody reads, never does.
 constexpr int kRestoreWaitMs = 500;
-// Room for the handlers on a stack of their own, so that a run whose stack
-// has overflowed is put back too.
-constexpr std::size_t kSignalStackSize = 64 * 1024;
-
 int g_input = -1;
 int g_output = -1;
 termios g_saved{};
@@ -158,14 +154,18 @@ void take_over(int signal_number) {
 }
 
 void use_alternate_stack() {
+#ifndef __EMSCRIPTEN__  // WebAssembly has no signal stacks: a stack that overflows there traps
   // One there already (a sanitizer's) serves as well.
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
-  alignas(16) static char stack[kSignalStackSize];
+  // Room for the handlers on a stack of their own, so that a run whose
+  // stack has overflowed is put back too.
+  alignas(16) static char stack[64 * 1024];
   stack_t ours{};
   ours.ss_sp = stack;
   ours.ss_size = sizeof stack;
   ::sigaltstack(&ours, nullptr);
+#endif
 }
 
 void end_at_exit() { end({}); }

@@ -23,6 +23,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 // How long a dying run waits for the terminal to take the bytes that put it
 // back: one whose output is suspended, or that nobody reads, never does.
 constexpr int kRestoreWaitMs = 500;
+
 int g_input = -1;
 int g_output = -1;
 termios g_saved{};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +37,8 @@ constexpr std::string_view kNoMemoryToStart = "not enough memory to start";
 // Memory kept from the start and given up when memory runs out, so that
 // the run has some left to end in order with.
 constexpr std::size_t kMemoryReserve = 64 * 1024;
-void* g_memory_reserve = nullptr;
-bool g_memory_ran_out = false;
+std::atomic<void*> g_memory_reserve = nullptr;
+std::atomic<bool> g_memory_ran_out = false;
 pthread_t g_main_thread;
 std::terminate_handler g_default_terminate = nullptr;
 
@@ -54,7 +55,7 @@ void finish_at_exit() {
 
 void on_memory_exhausted() {
   g_memory_ran_out = true;
-  std::free(std::exchange(g_memory_reserve, nullptr));
+  std::free(g_memory_reserve.exchange(nullptr));
   throw std::bad_alloc();
 }
 

@@ -512,26 +512,26 @@ TEST(HostileSnapshots, ADirectoryThatCannotBeListedIsASnapshotFailureNamingWhy) 
     const char* error;
   };
   const Case cases[] = {
-      {"every listing fails with EIO",
-       [](Command& c, HostileRun&) {
-         c.environment.emplace_back("LD_PRELOAD", SYMULACJE_FAILING_READDIR);
-         c.environment.emplace_back("ASAN_OPTIONS", symulacje::testing::asan_options_with("verify_asan_link_order=0"));
-       },
-       "Input/output error"},
+    {"every listing fails with EIO",
+     [](Command& c, HostileRun&) {
+       c.environment.emplace_back("LD_PRELOAD", SYMULACJE_FAILING_READDIR);
+       c.environment.emplace_back("ASAN_OPTIONS", symulacje::testing::asan_options_with("verify_asan_link_order=0"));
+     },
+     "Input/output error"},
 #if !defined(__SANITIZE_ADDRESS__)
-      // Standard input, output and error, and the directory itself (what the
-      // test's own runner lets the run inherit is closed first). The
-      // sanitizers' checks need descriptors of their own (a pipe), which such
-      // a run cannot give them.
-      {"no descriptor left to list it with",
-       [](Command& c, HostileRun&) {
-         c.argv.insert(c.argv.begin(),
-                       {"bash", "-c",
-                        "for fd in /proc/self/fd/*; do n=${fd##*/}; ((n > 2)) && eval \"exec $n>&-\"; done\n"
-                        "ulimit -n 4\nexec \"$@\"",
-                        "bash"});
-       },
-       "Too many open files"},
+    // Standard input, output and error, and the directory itself (what the
+    // test's own runner lets the run inherit is closed first). The
+    // sanitizers' checks need descriptors of their own (a pipe), which such
+    // a run cannot give them.
+    {"no descriptor left to list it with",
+     [](Command& c, HostileRun&) {
+       c.argv.insert(c.argv.begin(),
+                     {"bash", "-c",
+                      "for fd in /proc/self/fd/*; do n=${fd##*/}; ((n > 2)) && eval \"exec $n>&-\"; done\n"
+                      "ulimit -n 4\nexec \"$@\"",
+                      "bash"});
+     },
+     "Too many open files"},
 #endif
   };
   for (const Case& c : cases) {

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     WholeRunResults whole;
     if (options.wants("whole")) whole = whole_run_rows(options);
     if (options.only == "terminal" && std::filesystem::exists(options.bin + "/gielda")) {
-      const auto gielda = worked_examples().front();
+      const auto gielda = worked_example("gielda");
       const WholeRun w = run_whole(options.bin + "/gielda", gielda.input, gielda.env);
       if (w.status == 0) whole.gielda_transcript = w.output_bytes;
     }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "generated/program_names.hpp"
+
 namespace symulacje::bench {
 
 Environment base_environment() {
@@ -105,8 +107,8 @@ std::string machine_line() {
          ", Linux " + names.release + ", g++ " + __VERSION__;
 }
 
-std::vector<Example> worked_examples() {
-  return {
+Example worked_example(std::string_view program) {
+  static const Example examples[] = {
       {"gielda", "A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n", {}},
       {"kursy", "100\n10\n50\n20\n20\n30\n6\n1\n\n\n", {{"SYMULACJE_CLOCK", "0"}}},
       {"notowania", "100\n10\n50\n20\n20\n30\n6\n\n", {}},
@@ -116,6 +118,15 @@ std::vector<Example> worked_examples() {
       {"stopnie", "4\n\n", {}},
       {"staz", "60\n\n", {}},
   };
+  for (const Example& example : examples)
+    if (example.program == program) return example;
+  return {std::string(program), "", {}};
+}
+
+std::vector<Example> worked_examples() {
+  std::vector<Example> all;
+  for (const char* program : kProgramNames) all.push_back(worked_example(program));
+  return all;
 }
 
 WholeRun run_whole(const std::string& path, const std::string& input, const Environment& env) {

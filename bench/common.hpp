@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,8 +68,11 @@ struct Example {
   Environment env;
 };
 
-// Each program's worked example, with a key for every key wait.
+// Each program's worked example, with a key for every key wait, in the
+// build's order of the programs; one with no example has an empty input.
 std::vector<Example> worked_examples();
+// The worked example of one program.
+Example worked_example(std::string_view program);
 
 struct WholeRun {
   double seconds = 0;

@@ -81,7 +81,7 @@ std::vector<Row> terminal_rows(const Options& o, std::optional<std::size_t> giel
   } else if (!gielda_transcript) {
     rows.push_back({game_name, "failed (no headless transcript)", "≤ 1.5", "", ""});
   } else {
-    const TerminalRun run = run_in_terminal(o, "gielda", typed(worked_examples().front().input), true, {}, kNoTerminal);
+    const TerminalRun run = run_in_terminal(o, "gielda", typed(worked_example("gielda").input), true, {}, kNoTerminal);
     if (!run.unavailable.empty()) {
       rows.push_back(unavailable(game_name, "≤ 1.5", run.unavailable));
     } else if (!run.problem.empty()) {

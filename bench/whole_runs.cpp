@@ -22,16 +22,20 @@ WholeRunResults whole_run_rows(const Options& o) {
   std::vector<long> peak(examples.size());
   std::vector<std::string> problems(examples.size());
   std::vector<double> trivial_times, trivial_c_times;
-  for (std::size_t i = 0; i < examples.size(); ++i)
-    if (!fs::exists(o.bin + "/" + examples[i].program)) problems[i] = "not built";
+  for (std::size_t i = 0; i < examples.size(); ++i) {
+    if (examples[i].input.empty())
+      problems[i] = "no worked example (bench/common.cpp)";
+    else if (!fs::exists(o.bin + "/" + examples[i].program))
+      problems[i] = "not built";
+  }
 
   progress("whole runs: " + std::to_string(o.runs) + " of each, interleaved");
   // One run of each first, untimed, so that every binary and library is in
   // the page cache before any run counts.
   for (int run = 0; run <= o.runs; ++run) {
-    const WholeRun t = run_whole(o.trivial, examples.front().input, {});
+    const WholeRun t = run_whole(o.trivial, worked_example("gielda").input, {});
     if (run > 0) trivial_times.push_back(t.seconds);
-    const WholeRun c = run_whole(o.trivial_c, examples.front().input, {});
+    const WholeRun c = run_whole(o.trivial_c, worked_example("gielda").input, {});
     if (run > 0) trivial_c_times.push_back(c.seconds);
     for (std::size_t i = 0; i < examples.size(); ++i) {
       if (!problems[i].empty()) continue;

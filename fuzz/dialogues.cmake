@@ -1,10 +1,7 @@
 # One whole-dialogue fuzzer per program, from the program's own source and
 # with the compile definitions of its own build (harmonogram and procesy are
 # one source under two sets), so that the fuzzer runs what users run.
-foreach(program gielda kursy notowania harmonogram procesy orbita stopnie staz)
-  if(NOT TARGET ${program})
-    continue()
-  endif()
+foreach(program ${SYMULACJE_PROGRAMS})
   get_target_property(directory ${program} SOURCE_DIR)
   get_target_property(sources ${program} SOURCES)
   get_target_property(definitions ${program} COMPILE_DEFINITIONS)

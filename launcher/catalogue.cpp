@@ -1,12 +1,25 @@
 #include "launcher/catalogue.hpp"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <string>
+
+#include "generated/program_names.hpp"
 
 namespace symulacje {
 namespace {
 
+struct Description {
+  std::string_view name;
+  const char* summary;
+  const char* opis;
+};
+
+// Each program's lines, by its name; which programs there are, and in what
+// order, is the build's list (kProgramNames).
 // clang-format off
-constexpr CatalogueEntry kPrograms[] = {
+constexpr Description kDescriptions[] = {
   {"gielda",      "stock-exchange game: three companies, three scenarios",
                   "Giełda: trzy spółki, trzy scenariusze notowań"},
   {"kursy",       "stock-exchange game in whole zlotys, prices drawn by the clock",
@@ -25,6 +38,49 @@ constexpr CatalogueEntry kPrograms[] = {
                   "Do pracy czy za pięć lat na emeryturę"},
 };
 // clang-format on
+
+constexpr const Description* description_of(std::string_view name) {
+  for (const Description& description : kDescriptions)
+    if (description.name == name) return &description;
+  return nullptr;
+}
+
+constexpr bool every_program_described() {
+  for (const char* name : kProgramNames)
+    if (description_of(name) == nullptr) return false;
+  return true;
+}
+
+constexpr bool only_programs_described() {
+  for (const Description& description : kDescriptions) {
+    bool listed = false;
+    for (const char* name : kProgramNames) listed = listed || description.name == name;
+    if (!listed) return false;
+  }
+  return true;
+}
+
+constexpr bool each_described_once() {
+  for (std::size_t i = 0; i < std::size(kDescriptions); ++i)
+    for (std::size_t j = i + 1; j < std::size(kDescriptions); ++j)
+      if (kDescriptions[i].name == kDescriptions[j].name) return false;
+  return true;
+}
+
+// A program added to or taken from the list stops the build here until its
+// lines are written or taken away.
+static_assert(every_program_described(), "a program of cmake/programs.cmake has no description in the catalogue");
+static_assert(only_programs_described(), "the catalogue describes a program that cmake/programs.cmake does not list");
+static_assert(each_described_once(), "the catalogue describes a program twice");
+
+constexpr auto kPrograms = [] {
+  std::array<CatalogueEntry, std::size(kProgramNames)> entries{};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Description* description = description_of(kProgramNames[i]);
+    if (description != nullptr) entries[i] = {kProgramNames[i], description->summary, description->opis};
+  }
+  return entries;
+}();
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// The eight programs the symulacje command runs, in the menu's order.
+// The programs the symulacje command runs, in the menu's order (the build's
+// list, generated/program_names.hpp), with a line on each.
 #pragma once
 
 #include <cstdio>

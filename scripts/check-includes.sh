@@ -41,11 +41,19 @@ for f in $(sources console/core console/tools); do check "$f" core/; done
 for f in $(sources console/devices); do check "$f" core/ devices/; done
 for f in $(sources console/runtime); do check "$f" core/ devices/ runtime/ dos.hpp; done
 check console/include/dos.hpp core/
-for f in $(sources gielda kursy notowania harmonogram orbita stopnie staz tests/programs); do check "$f" dos.hpp; done
-# The symulacje command and its menu: over dos.hpp, with code page 852 and
-# where the running program is.
-for f in $(sources launcher); do check "$f" dos.hpp core/cp852.hpp devices/program_location.hpp launcher/; done
+# The folders of the programs, from the build's list.
+mapfile -t program_folders < <(cmake -P cmake/programs.cmake | cut -d' ' -f2 | sort -u)
+if [ ${#program_folders[@]} -eq 0 ]; then
+  echo "check-includes: cmake -P cmake/programs.cmake listed no programs" >&2
+  exit 1
+fi
+for f in $(sources "${program_folders[@]}" tests/programs); do check "$f" dos.hpp; done
+# The symulacje command and its menu: over dos.hpp, with code page 852,
+# where the running program is, and the programs' names.
+for f in $(sources launcher); do
+  check "$f" dos.hpp core/cp852.hpp devices/program_location.hpp generated/program_names.hpp launcher/
+done
 for f in $(sources tests bench fuzz | grep -v '^tests/programs/'); do
-  check "$f" core/ devices/ runtime/ dos.hpp support/ unit/ e2e/ models/ bench/ fuzz/
+  check "$f" core/ devices/ runtime/ dos.hpp support/ unit/ e2e/ models/ bench/ fuzz/ generated/
 done
 exit $status

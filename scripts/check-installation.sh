@@ -8,6 +8,7 @@
 # With --install, the build is installed first with cmake --install under
 # the prefix /opt/symulacje into a temporary DESTDIR, removed afterwards.
 set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = --install ]; then
   build=${2:?build directory}
   temporary=$(mktemp -d)
@@ -25,12 +26,16 @@ fail() {
   status=1
 }
 
-programs=(gielda kursy notowania harmonogram procesy orbita stopnie staz symulacje-menu)
-executables=(bin/symulacje)
+# The programs of the build's list, and the menu.
+mapfile -t programs < <(cmake -P "$top/cmake/programs.cmake" | cut -d' ' -f1)
+executables=(bin/symulacje libexec/symulacje/symulacje-menu)
 for p in "${programs[@]}"; do executables+=("libexec/symulacje/$p"); done
 files=(libexec/symulacje/libsymulacje_png.so share/man/man1/symulacje.1.gz
   share/bash-completion/completions/symulacje
   share/doc/symulacje/README.md share/doc/symulacje/copyright share/doc/symulacje/changelog.gz)
+# Every document the installed README links to is installed beside it.
+while read -r link; do files+=("share/doc/symulacje/$link"); done \
+  < <(grep -o '](docs/[^)#]*' "$base/share/doc/symulacje/README.md" 2>/dev/null | sed 's/^](//' | sort -u)
 if [ "$window" = --window ]; then
   files+=(libexec/symulacje/libsymulacje_window.so share/applications/symulacje.desktop
     share/icons/hicolor/scalable/apps/symulacje.svg)
@@ -38,6 +43,9 @@ fi
 for f in "${executables[@]}"; do [ -x "$base/$f" ] || fail "no executable $base/$f"; done
 for f in "${files[@]}"; do [ -f "$base/$f" ] || fail "no file $base/$f"; done
 gzip -t "$base/share/man/man1/symulacje.1.gz" || fail "the man page is not a whole gzip file"
+[ $status -eq 0 ] || exit $status
+listed=$("$base/bin/symulacje" --list) || fail "symulacje --list ended with status $?"
+[ "$listed" = "$(printf '%s\n' "${programs[@]}")" ] || fail "symulacje --list names other programs: $listed"
 [ $status -eq 0 ] || exit $status
 
 verdict="Niestety grajac na gieldzie straciles 156.32 zlotych."

@@ -12,7 +12,9 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "check-tidy: no $build/compile_commands.json; configure that build first" >&2
   exit 1
 fi
-ours="^$top/(console|gielda|kursy|notowania|harmonogram|orbita|stopnie|staz|launcher)/"
+# The layer, the launcher and the folders of the programs (the build's list).
+folders=$(cmake -P cmake/programs.cmake | cut -d' ' -f2 | sort -u | paste -sd'|')
+ours="^$top/(console|launcher|$folders)/"
 mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)"$/\1/p' "$build/compile_commands.json" | grep -E "$ours" | sort -u)
 if [ ${#files[@]} -eq 0 ]; then
   echo "check-tidy: no sources of ours in $build/compile_commands.json" >&2

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The bash completion of symulacje: the first word completes to programs'
 # names and options, later words to nothing.
-#   bash_completion_test.sh COMPLETION_FILE SYMULACJE
+#   bash_completion_test.sh COMPLETION_FILE SYMULACJE PROGRAM...
+# with the programs of the build's list.
 set -uo pipefail
 source "$1"
 command=$2
+shift 2
+programs="$*"
 status=0
 # expect CWORD "WORDS..." "REPLY..."
 expect() {
@@ -22,6 +25,6 @@ expect() {
 expect 1 "symulacje gi" "gielda"
 expect 1 "symulacje s" "stopnie staz"
 expect 1 "symulacje --l" "--list"
-expect 1 "symulacje " "gielda kursy notowania harmonogram procesy orbita stopnie staz --list --help --version"
+expect 1 "symulacje " "$programs --list --help --version"
 expect 2 "symulacje gielda " ""
 exit $status

@@ -30,12 +30,14 @@
 #include <thread>
 #include <vector>
 
+#include "generated/program_names.hpp"
 #include "support/child_process.hpp"
 #include "support/program_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using symulacje::kProgramNames;
 using symulacje::testing::ChildProcess;
 using symulacje::testing::Command;
 using symulacje::testing::Environment;
@@ -45,7 +47,6 @@ using symulacje::testing::Stream;
 
 const std::string kGielda = "A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n";
 const std::string kHarmonogram = "2\n4\n30\n50\n40\n50\n\n";
-const char* const kPrograms[] = {"gielda", "kursy", "notowania", "harmonogram", "procesy", "orbita", "stopnie", "staz"};
 constexpr auto kTimeLimit = std::chrono::seconds(60);
 
 std::string slurp(const fs::path& path) {
@@ -285,7 +286,7 @@ TEST(HostileStandardInput, ThatCannotBeReadIsSaidTheSameInEveryProgram) {
        "cannot read standard input: Is a directory"},
   };
   for (const Case& c : cases) {
-    for (const char* program : kPrograms) {
+    for (const char* program : kProgramNames) {
       SCOPED_TRACE(std::string(program) + ", standard input " + c.name);
       HostileRun r(program, "");
       r.prepare = c.prepare;

@@ -11,16 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "generated/program_names.hpp"
 #include "support/program_run.hpp"
 
 namespace {
 
+using symulacje::kProgramNames;
 using symulacje::testing::Environment;
 using symulacje::testing::run_program;
 using symulacje::testing::RunResult;
@@ -411,6 +414,13 @@ INSTANTIATE_TEST_SUITE_P(Prompts, HostileInput, ::testing::ValuesIn(every_prompt
                          [](const ::testing::TestParamInfo<PromptOf>& param_info) {
                            return label_of(param_info.param);
                          });
+
+// A program left out of the table would go unchecked.
+TEST(HostileInputDialogues, EveryProgramHasItsPrompts) {
+  std::vector<std::string> described;
+  for (const Program& p : programs()) described.emplace_back(p.name);
+  EXPECT_EQ(described, std::vector<std::string>(std::begin(kProgramNames), std::end(kProgramNames)));
+}
 
 // The valid dialogues themselves complete: the rows above rest on them.
 TEST(HostileInputDialogues, EachValidDialogueCompletes) {

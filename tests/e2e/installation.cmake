@@ -8,7 +8,8 @@ add_test(NAME Installation.UnderAnyPrefixAndDestdirItRuns
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-installation.sh --install ${CMAKE_BINARY_DIR} ${window_flag})
 add_test(NAME Installation.BashCompletesNamesAndOptions
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/bash_completion_test.sh
-                 ${PROJECT_SOURCE_DIR}/packaging/bash-completion/symulacje $<TARGET_FILE:symulacje>)
+                 ${PROJECT_SOURCE_DIR}/packaging/bash-completion/symulacje $<TARGET_FILE:symulacje>
+                 ${SYMULACJE_PROGRAMS})
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
   # Quiet when valid: any hint or warning fails it too.

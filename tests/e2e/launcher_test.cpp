@@ -12,16 +12,17 @@
 #include <thread>
 #include <utility>
 
+#include "generated/program_names.hpp"
 #include "support/program_run.hpp"
 
 namespace {
 
+using symulacje::kProgramNames;
 using symulacje::testing::Environment;
 using symulacje::testing::run_program;
 using symulacje::testing::run_program_with_arguments;
 using symulacje::testing::RunResult;
 
-const char* const kNames[] = {"gielda", "kursy", "notowania", "harmonogram", "procesy", "orbita", "stopnie", "staz"};
 const char kWorkedGame[] = "A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n";
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -65,7 +66,7 @@ TEST(Launcher, OptionsAndMistakesOnTheCommandLine) {
     if (c.status != 0) {
       EXPECT_EQ(r.out, "") << label;
     }
-    for (const char* name : kNames) {
+    for (const char* name : kProgramNames) {
       if (c.names_in_output) {
         EXPECT_NE(r.out.find(name), std::string::npos) << label << " lacks " << name;
       }
@@ -74,9 +75,10 @@ TEST(Launcher, OptionsAndMistakesOnTheCommandLine) {
       }
     }
   }
-  // One name a line, in the menu's order: what shell completion reads.
-  EXPECT_EQ(run_program_with_arguments("symulacje", {"--list"}, "").out,
-            "gielda\nkursy\nnotowania\nharmonogram\nprocesy\norbita\nstopnie\nstaz\n");
+  // One name a line, in the build's order: what shell completion reads.
+  std::string listed;
+  for (const char* name : kProgramNames) listed += std::string(name) + "\n";
+  EXPECT_EQ(run_program_with_arguments("symulacje", {"--list"}, "").out, listed);
   const RunResult version = run_program_with_arguments("symulacje", {"--version"}, "");
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(version.out.starts_with("symulacje ") && lines(version.out) == 1) << version.out;

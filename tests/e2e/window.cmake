@@ -2,8 +2,6 @@
 # builds that have the device.
 if(TARGET symulacje_window_parts)
   find_package(X11 REQUIRED)
-  add_library(symulacje_x_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/x_session.cpp)
-  target_link_libraries(symulacje_x_test_support PUBLIC symulacje_test_support symulacje_core PRIVATE X11::X11)
 
   add_executable(window_test ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
   target_link_libraries(window_test PRIVATE symulacje_x_test_support symulacje_devices GTest::gtest_main util)

@@ -74,15 +74,13 @@ void on_memory_exhausted() {
     }
   }
   if (!memory) g_default_terminate();
-  if (g_runtime == nullptr) {
-    report(kNoMemoryToStart);
-    std::_Exit(exit_status::kCannotStart);
-  }
-  if (!pthread_equal(pthread_self(), g_main_thread)) {
-    // The main thread holds the device: only the terminal is put back.
+  const bool started = g_runtime != nullptr;
+  if (!started || !pthread_equal(pthread_self(), g_main_thread)) {
+    // No runtime yet, or the main thread holds the device: only the
+    // terminal is put back.
     tty_session::end({});
-    report(kOutOfMemory);
-    std::_Exit(exit_status::kExhausted);
+    report(started ? kOutOfMemory : kNoMemoryToStart);
+    std::_Exit(started ? exit_status::kExhausted : exit_status::kCannotStart);
   }
   g_runtime->end_exhausted(kOutOfMemory);
 }

@@ -35,12 +35,12 @@ bool parse_options(int argc, char** argv, Options& o) {
       o.runs = std::max(1, std::atoi(runs->c_str()));
     } else if (const auto only = value("--only=");
                only && (*only == "flight" || *only == "whole" || *only == "terminal" || *only == "trig" ||
-                        *only == "idle" || *only == "browser")) {
+                        *only == "idle" || *only == "browser" || *only == "snapshots")) {
       o.only = *only;
     } else {
       std::cerr << "usage: " << argv[0]
                 << " [--bin=DIR] [--soft-real-bin=DIR] [--rounds=N] [--runs=N]"
-                   " [--only=flight|whole|terminal|trig|idle|browser]\n"
+                   " [--only=flight|whole|terminal|trig|idle|browser|snapshots]\n"
                 << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
                 << "  --soft-real-bin  where orbita built with our own real is (default " << SYMULACJE_SOFT_REAL_BIN_DIR
                 << ")\n"
@@ -49,7 +49,8 @@ bool parse_options(int argc, char** argv, Options& o) {
                 << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"
                 << "            terminal rows (3, which take the gielda transcript from a whole run), or the\n"
                 << "            sin and cos rows (5), the key-wait CPU and lost-display rows (6, 7), or the\n"
-                << "            page in Chromium (8, needs build-web/site and tests/browser's npm packages)\n";
+                << "            page in Chromium (8, needs build-web/site and tests/browser's npm packages), or\n"
+                << "            durable snapshots against unsynced ones, on tmpfs and on disk (9)\n";
       return false;
     }
   }
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     if (options.wants("browser")) {
       const std::vector<Row> browser = browser_rows(options);
       rows.insert(rows.end(), browser.begin(), browser.end());
+    }
+    if (options.wants("snapshots")) {
+      const std::vector<Row> snapshots = snapshot_rows(options);
+      rows.insert(rows.end(), snapshots.begin(), snapshots.end());
     }
   } catch (const std::exception& e) {
     std::cerr << "bench: " << e.what() << "\n";

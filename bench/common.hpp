@@ -25,7 +25,7 @@ struct Options {
   std::string trivial_c = BENCH_TRIVIAL_C;
   int rounds = 5;    // flights of each kind
   int runs = 20;     // whole runs of each program
-  std::string only;  // "flight", "whole", "terminal", "trig" or "idle": just those rows
+  std::string only;  // "flight", "whole", "terminal", "trig", "idle", "browser" or "snapshots": just those rows
   bool wants(const std::string& part) const { return only.empty() || only == part; }
 };
 

@@ -39,4 +39,9 @@ std::vector<Row> robustness_rows(const Options& o);
 // scripts/web.sh).
 std::vector<Row> browser_rows(const Options& o);
 
+// 9. What durable snapshots cost: a run with its snapshots synced against
+// the same run with every sync a no-op (as they were written before), on
+// tmpfs and on the build's disk.
+std::vector<Row> snapshot_rows(const Options& o);
+
 }  // namespace symulacje::bench

@@ -2,7 +2,7 @@
 # Builds in release mode into build-bench/ and prints one table of the
 # benchmarks against their limits. Arguments go to the harness:
 # --rounds=N (flights of each kind, default 3), --runs=N (whole runs of
-# each program, default 20), --only=flight|whole|terminal|browser. The
+# each program, default 20), --only=flight|whole|terminal|trig|idle|browser|snapshots. The
 # page's rows need the site (scripts/web.sh, into build-web/) and the
 # browser tests' npm packages. Progress goes to standard error.
 set -euo pipefail

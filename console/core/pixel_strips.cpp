@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace symulacje {
 
@@ -19,8 +20,11 @@ PixelStrips& PixelStrips::operator=(const PixelStrips& other) {
 }
 
 void PixelStrips::allocate() {
-  storage_.reset(static_cast<std::uint8_t*>(std::calloc(kBytes + kPage - 1, 1)));
-  if (!storage_) throw std::bad_alloc();
+  // The old pixels stay until the new ones are had, so a failure leaves
+  // the surface as it was.
+  std::unique_ptr<std::uint8_t[], Free> fresh(static_cast<std::uint8_t*>(std::calloc(kBytes + kPage - 1, 1)));
+  if (!fresh) throw std::bad_alloc();
+  storage_ = std::move(fresh);
   const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
   strips_ = storage_.get() + (kPage - address % kPage) % kPage;
 }

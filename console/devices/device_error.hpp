@@ -21,6 +21,7 @@ class DeviceError : public std::runtime_error {
     Output,       // what was written did not reach the user
     ReaderGone,   // standard output's reader closed it: no failure of ours
     Snapshot,     // a snapshot could not be written
+    Exhausted,    // a thread (or other resource of the system) could not be had
   };
 
   DeviceError(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}

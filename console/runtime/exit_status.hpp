@@ -11,6 +11,9 @@ inline constexpr int kInputEnded = 1;
 inline constexpr int kCannotStart = 2;
 // Output or a snapshot was lost.
 inline constexpr int kLost = 3;
+// The run could not go on for want of memory or a thread (at start, it
+// cannot start: kCannotStart).
+inline constexpr int kExhausted = 4;
 // Ctrl-C, or the window closed: as a shell reports death by SIGINT.
 inline constexpr int kInterrupted = 130;
 // Standard output's reader closed it: what a shell shows for a death by SIGPIPE.

@@ -1,12 +1,17 @@
 #include "runtime/runtime.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +19,7 @@
 
 #include "devices/platform/child_program.hpp"
 #include "devices/platform/standard_streams.hpp"
+#include "devices/platform/tty_session.hpp"
 #include "runtime/child_environment.hpp"
 #include "runtime/device_factory.hpp"
 #include "runtime/exit_status.hpp"
@@ -25,13 +31,67 @@ namespace {
 
 Runtime* g_runtime = nullptr;
 
+constexpr std::string_view kOutOfMemory = "out of memory";
+constexpr std::string_view kNoMemoryToStart = "not enough memory to start";
+
+// Memory kept from the start and given up when memory runs out, so that
+// the run has some left to end in order with.
+constexpr std::size_t kMemoryReserve = 64 * 1024;
+std::atomic<void*> g_memory_reserve = nullptr;
+std::atomic<bool> g_memory_ran_out = false;
+pthread_t g_main_thread;
+std::terminate_handler g_default_terminate = nullptr;
+
 void finish_at_exit() {
   if (g_runtime != nullptr) g_runtime->finish_at_exit();
 }
 
 [[noreturn]] void fail_start(std::string_view message) {
+  // A terminal taken before the failure is the user's again first.
+  tty_session::end({});
   report(message);
   std::exit(exit_status::kCannotStart);
+}
+
+void on_memory_exhausted() {
+  g_memory_ran_out = true;
+  std::free(g_memory_reserve.exchange(nullptr));
+  throw std::bad_alloc();
+}
+
+// Where no one catches what ran out (a program's own call of the old names,
+// the layer's threads), the run still ends in order. libstdc++ comes here
+// without an exception when it had no memory left to throw one.
+[[noreturn]] void on_terminate() {
+  bool memory = g_memory_ran_out;
+  if (const std::exception_ptr thrown = std::current_exception()) {
+    memory = false;
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+      memory = true;
+    } catch (...) {
+    }
+  }
+  if (!memory) g_default_terminate();
+  const bool started = g_runtime != nullptr;
+  if (!started || !pthread_equal(pthread_self(), g_main_thread)) {
+    // No runtime yet, or the main thread holds the device: only the
+    // terminal is put back.
+    tty_session::end({});
+    report(started ? kOutOfMemory : kNoMemoryToStart);
+    std::_Exit(started ? exit_status::kExhausted : exit_status::kCannotStart);
+  }
+  g_runtime->end_exhausted(kOutOfMemory);
+}
+
+void handle_exhaustion() {
+  g_main_thread = pthread_self();
+  g_memory_reserve = std::malloc(kMemoryReserve);
+  std::set_new_handler(&on_memory_exhausted);
+  g_default_terminate = std::set_terminate(&on_terminate);
+  // Its name is made now, while there is memory for it.
+  (void)program_name();
 }
 
 // The settings of this process; an invalid one ends it.
@@ -75,17 +135,22 @@ Runtime& Runtime::get() {
   // from static destructors always find it.
   static Runtime* runtime = [] {
     Runtime* r = nullptr;
+    handle_exhaustion();
     hold_standard_descriptors();
     // A pipe whose reader has gone then fails a write with EPIPE instead of
-    // killing the process at once, so the run can end in order first.
+    // killing the process at once, so the run can end in order first; a
+    // write past the file size limit fails with EFBIG the same way.
     std::signal(SIGPIPE, SIG_IGN);
-    const Settings settings = process_settings();
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
+      const Settings settings = process_settings();
       std::unique_ptr<SnapshotWriter> snapshots;
       if (settings.snapshots) snapshots = std::make_unique<SnapshotWriter>(*settings.snapshots);
       r = new Runtime(settings, &make_device, std::move(snapshots));
     } catch (const DeviceError& e) {
       fail_start(e.what());
+    } catch (const std::bad_alloc&) {
+      fail_start(kNoMemoryToStart);
     }
     g_runtime = r;
     std::atexit(&symulacje::finish_at_exit);
@@ -104,6 +169,8 @@ decltype(auto) Runtime::with_device(Call&& call) {
     end_run(exit_status::kInterrupted);
   } catch (const DeviceError& e) {
     fail(e);
+  } catch (const std::bad_alloc&) {
+    end_exhausted(kOutOfMemory);
   }
 }
 
@@ -112,6 +179,7 @@ void Runtime::fail(const DeviceError& error) {
     case DeviceError::Kind::Input: end_run(exit_status::kInputEnded, error.what());
     case DeviceError::Kind::Unavailable: end_run(exit_status::kCannotStart, error.what());
     case DeviceError::Kind::ReaderGone: end_as_closed_pipe();
+    case DeviceError::Kind::Exhausted: end_run(exit_status::kExhausted, error.what());
     case DeviceError::Kind::Output:
     case DeviceError::Kind::Snapshot: break;
   }
@@ -123,6 +191,17 @@ void Runtime::end_run(int status, std::string_view message) {
   cause_ = message;
   finish();
   std::exit(status);
+}
+
+void Runtime::end_exhausted(std::string_view message) {
+  // Out of memory again while ending: exit() cannot be called twice, and
+  // what is left is to say so.
+  if (finished_) {
+    report(message);
+    std::fflush(nullptr);
+    std::_Exit(exit_status::kExhausted);
+  }
+  end_run(exit_status::kExhausted, message);
 }
 
 void Runtime::end_as_closed_pipe() {
@@ -244,6 +323,9 @@ void Runtime::snapshot() {
     snapshots_->take(screen_);
   } catch (const DeviceError& e) {
     hold_snapshot_failure(e);
+  } catch (const std::bad_alloc&) {
+    if (!finished_) end_exhausted(kOutOfMemory);
+    hold_exhausted(kOutOfMemory);
   }
 }
 
@@ -254,10 +336,22 @@ void Runtime::hold_snapshot_failure(const DeviceError& error) {
   hold(error);
 }
 
+void Runtime::hold_exhausted(std::string_view message) {
+  exhausted_ = true;
+  held_messages_.emplace_back(message);
+}
+
 void Runtime::finish() {
   if (finished_) return;
   finished_ = true;
   snapshot();
+  if (snapshots_) {
+    try {
+      snapshots_->sync_directory();
+    } catch (const DeviceError& e) {
+      hold_snapshot_failure(e);
+    }
+  }
   // Past this point nothing can end the run any other way; what fails is
   // only said.
   try {
@@ -265,27 +359,37 @@ void Runtime::finish() {
   } catch (const Interrupted&) {
   } catch (const DeviceError& e) {
     hold(e);
+  } catch (const std::bad_alloc&) {
+    hold_exhausted(kOutOfMemory);
   }
-  for (const std::string& notice : device_->take_notices()) report(notice);
+  // Each line once: a failure met again on the way out (a terminal that
+  // hung up fails the farewell as it failed the screen) is not said again.
+  std::vector<std::string> said;
+  const auto say = [&](const std::string& line) {
+    if (line.empty() || std::find(said.begin(), said.end(), line) != said.end()) return;
+    said.push_back(line);
+    report(line);
+  };
+  for (const std::string& notice : device_->take_notices()) say(notice);
   if (snapshots_)
-    for (const std::string& notice : snapshots_->take_notices()) report(notice);
+    for (const std::string& notice : snapshots_->take_notices()) say(notice);
   // What ended the run comes first, then whatever else was held.
-  if (!cause_.empty()) report(cause_);
+  say(cause_);
   if (snapshot_failures_ > 1 && snapshot_message_ < held_messages_.size())
     held_messages_[snapshot_message_] += " (and " + std::to_string(snapshot_failures_ - 1) + " more snapshot failure" +
                                          (snapshot_failures_ > 2 ? "s)" : ")");
-  for (const std::string& message : std::exchange(held_messages_, {})) report(message);
+  for (const std::string& message : std::exchange(held_messages_, {})) say(message);
 }
 
 void Runtime::finish_at_exit() {
   if (ending_) return;
   finish();
   if (reader_gone_) end_as_closed_pipe();
-  if (lost_) {
+  if (lost_ || exhausted_) {
     // exit() cannot be called again from an exit handler; what stdio holds
     // is written first.
     std::fflush(nullptr);
-    std::_Exit(exit_status::kLost);
+    std::_Exit(exhausted_ ? exit_status::kExhausted : exit_status::kLost);
   }
 }
 

@@ -71,6 +71,9 @@ class Runtime {
   // At the program's own exit: finishes, and turns a run that lost
   // something into the status that says so.
   void finish_at_exit();
+  // Memory or a thread ran out: the run ends as in order as it can, the
+  // message said once the screen is the user's again.
+  [[noreturn]] void end_exhausted(std::string_view message);
 
  private:
   std::optional<Key> read_line_key();
@@ -89,6 +92,8 @@ class Runtime {
   // user's again, and the run then ends with the status for what was lost.
   void hold(const DeviceError& error);
   void hold_snapshot_failure(const DeviceError& error);
+  // Memory ran out while finishing, when the run can only say so.
+  void hold_exhausted(std::string_view message);
 
   Settings settings_;
   Screen screen_;
@@ -100,6 +105,7 @@ class Runtime {
   bool finished_ = false;
   bool ending_ = false;       // end_run is on its way to exit
   bool lost_ = false;         // output or a snapshot was lost
+  bool exhausted_ = false;    // memory ran out while finishing
   bool reader_gone_ = false;  // standard output's reader closed it
   std::string cause_;         // why end_run ends the run
   std::vector<std::string> held_messages_;

@@ -8,19 +8,19 @@ namespace symulacje {
 
 Settings read_settings(Environment env, bool interactive) {
   Settings settings;
-  const auto value = [env](const char* name) -> std::optional<std::string> {
+  const auto variable = [env](const char* name) -> std::optional<std::string> {
     const char* v = env(name);
     if (v == nullptr) return std::nullopt;
     return std::string(v);
   };
   Surroundings& s = settings.surroundings;
-  s.term = value("TERM");
-  s.colorterm = value("COLORTERM");
-  s.kitty_window_id = value("KITTY_WINDOW_ID");
-  s.tmux = value("TMUX");
-  s.display = value("DISPLAY");
-  s.wayland_display = value("WAYLAND_DISPLAY");
-  s.video_driver = value("SDL_VIDEODRIVER");
+  s.term = variable("TERM");
+  s.colorterm = variable("COLORTERM");
+  s.kitty_window_id = variable("KITTY_WINDOW_ID");
+  s.tmux = variable("TMUX");
+  s.display = variable("DISPLAY");
+  s.wayland_display = variable("WAYLAND_DISPLAY");
+  s.video_driver = variable("SDL_VIDEODRIVER");
   // A dumb terminal (an editor's shell, a log) cannot move the cursor or
   // show colours: it gets the plain transcript, as a pipe does.
   const char* term = env("TERM");

@@ -21,7 +21,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -207,16 +210,6 @@ int expect_complete_snapshots(const fs::path& directory, const std::vector<std::
   return snapshots;
 }
 
-// Tests that need root say so, and under CI (which runs as root) a skip is
-// a failure.
-bool need_root(std::string* why) {
-  if (::geteuid() == 0) return true;
-  const char* ci = std::getenv("CI");
-  *why = "needs root (to mount a small file system or to run as another user)";
-  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << *why << ", and CI=true allows no skip";
-  return false;
-}
-
 // ---------------------------------------------------------------------------
 // Standard output and input
 
@@ -308,8 +301,7 @@ TEST(HostileStandardInput, ThatCannotBeReadIsSaidTheSameInEveryProgram) {
 // Snapshot directories
 
 TEST(HostileSnapshots, AFullFileSystemLeavesEachSnapshotWholeOrAbsentAndTheRunSaysSo) {
-  std::string why;
-  if (!need_root(&why)) GTEST_SKIP() << why;
+  SYMULACJE_SKIP_UNLESS_ROOT("to mount a small file system");
   HostileRun r("harmonogram", kHarmonogram, fresh("full"));
   ASSERT_EQ(::mount("tmpfs", r.snapshots.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
   // Room for two pages: the first text snapshot, not the chart after it.
@@ -327,8 +319,7 @@ TEST(HostileSnapshots, AFullFileSystemLeavesEachSnapshotWholeOrAbsentAndTheRunSa
 }
 
 TEST(HostileSnapshots, AReadOnlyDirectoryIsLeftAsItWasAndTheRunSaysSo) {
-  std::string why;
-  if (!need_root(&why)) GTEST_SKIP() << why;
+  SYMULACJE_SKIP_UNLESS_ROOT("to run as another user");
   HostileRun r("gielda", kGielda, fresh("read-only"));
   std::ofstream(r.snapshots / "001.txt") << "an earlier run";
   fs::permissions(r.snapshots, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -368,13 +359,14 @@ TEST(HostileSnapshots, PlantedLinksAndLeftoversNeitherLeadNorStay) {
        {"002.txt"}},
       {"an earlier run's snapshots beside other files",
        [](const fs::path& d) {
-         for (const char* name : {"002.png", "003.txt", "003.attr", "099.png", ".symulacje-004.png.1-0.tmp",
-                                  "notes.txt", "1234.txt", "01.png", "002.png.old"})
+         for (const char* name :
+              {"002.png", "003.txt", "003.attr", "099.png", ".symulacje-004.png.1-0.tmp", "1000.txt", "12345.attr",
+               ".symulacje-1000.png.1-0.tmp", "notes.txt", "01.png", "002.png.old", "1000.txt~", "1o00.txt"})
            std::ofstream(d / name) << "earlier";
        },
        0,
        "",
-       {"notes.txt", "1234.txt", "01.png", "002.png.old"}},
+       {"notes.txt", "01.png", "002.png.old", "1000.txt~", "1o00.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -486,6 +478,296 @@ TEST(HostileSnapshots, ATerminalRunSaysWhatFailedOnTheNormalScreen) {
   for (const Case& c : cases) check(c);
 }
 
+// Past 999 the numbers simply grow, and the next run's cleanup takes those
+// too: a directory on tmpfs, so that a thousand synced snapshots are quick.
+TEST(HostileSnapshots, NumbersGrowPast999AndTheNextRunRemovesThemAll) {
+  const fs::path shm = "/dev/shm";
+  const fs::path directory =
+      fs::exists(shm) ? shm / ("symulacje-hostile-" + std::to_string(::getpid())) : fresh("past-999");
+  fs::remove_all(directory);
+  // A key wait for each key: 1001 keys and the end of input, then the exit.
+  HostileRun many("layer_probe", std::string(1001, 'x'), directory);
+  many.env = {{"LAYER_PROBE", "key-waits"}};
+  many.go();
+  EXPECT_EQ(many.status.code, 0) << many.err;
+  EXPECT_EQ(many.err, "");
+  for (const char* name : {"999.txt", "1000.txt", "1000.attr", "1003.txt"})
+    EXPECT_TRUE(fs::exists(directory / name)) << name;
+  EXPECT_FALSE(fs::exists(directory / "1004.txt"));
+  EXPECT_FALSE(fs::exists(directory / "0999.txt"));
+  HostileRun few("layer_probe", "x", directory);
+  few.env = {{"LAYER_PROBE", "key-waits"}};
+  few.go();
+  EXPECT_EQ(few.status.code, 0) << few.err;
+  EXPECT_EQ(expect_complete_snapshots(directory), 6);  // 001 to 003
+  fs::remove_all(directory);
+}
+
+// A listing that fails part way (EIO from a failing disk) or cannot start
+// (no descriptor left) would leave earlier snapshots beside this run's as
+// if they were its own: a snapshot failure, said with the real reason.
+TEST(HostileSnapshots, ADirectoryThatCannotBeListedIsASnapshotFailureNamingWhy) {
+  struct Case {
+    const char* name;
+    Prepare prepare;
+    const char* error;
+  };
+  const Case cases[] = {
+    {"every listing fails with EIO",
+     [](Command& c, HostileRun&) {
+       c.environment.emplace_back("LD_PRELOAD", SYMULACJE_FAILING_READDIR);
+       c.environment.emplace_back("ASAN_OPTIONS", symulacje::testing::asan_options_with("verify_asan_link_order=0"));
+     },
+     "Input/output error"},
+#if !defined(__SANITIZE_ADDRESS__)
+    // Standard input, output and error, and the directory itself (what the
+    // test's own runner lets the run inherit is closed first). The
+    // sanitizers' checks need descriptors of their own (a pipe), which such
+    // a run cannot give them.
+    {"no descriptor left to list it with",
+     [](Command& c, HostileRun&) {
+       c.argv.insert(c.argv.begin(),
+                     {"bash", "-c",
+                      "for fd in /proc/self/fd/*; do n=${fd##*/}; ((n > 2)) && eval \"exec $n>&-\"; done\n"
+                      "ulimit -n 4\nexec \"$@\"",
+                      "bash"});
+     },
+     "Too many open files"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileRun r("stopnie", "4\n\n");
+    r.prepare = c.prepare;
+    r.go();
+    EXPECT_EQ(r.status.code, 3);
+    expect_one_line(r, "stopnie: cannot list the snapshot directory " + r.snapshots.string() + ": " + c.error);
+    EXPECT_EQ(r.out, HostileRun("stopnie", "4\n\n").go().out);  // the run went on to its end
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Crashes of the machine
+
+// The name of each file a run renames, whether it was synced (as its
+// temporary) before, and where in the trace the directory was synced.
+TEST(HostileSnapshots, EachFileIsSyncedBeforeItsRenameAndTheDirectoryOnceAfterThemAll) {
+  SYMULACJE_SKIP_UNDER_LAUNCHER("strace follows the program itself here");
+  SYMULACJE_SKIP_WITHOUT("strace");
+  const fs::path directory = fresh("traced");
+  // An earlier run's snapshot: its removal changes the directory too.
+  std::ofstream(directory / "007.txt") << "earlier";
+  const fs::path log = fresh("trace") / "strace.log";
+  Command c;
+  c.argv = {"strace", "-f",         "-qq", "-y",
+            "-o",     log.string(), "-e",  "trace=fsync,fdatasync,rename,renameat,renameat2,unlinkat"};
+  for (const std::string& word : program_command("harmonogram")) c.argv.push_back(word);
+  c.environment = {{"SYMULACJE_DEVICE", "headless"},
+                   {"SYMULACJE_SNAPSHOTS", directory.string()},
+                   {"ASAN_OPTIONS", symulacje::testing::asan_options_with("detect_leaks=0")}};
+  c.error = Stream::pipe();
+  const auto run = symulacje::testing::run_to_end(c, kHarmonogram, std::chrono::seconds(60));
+  ASSERT_EQ(run.status.code, 0) << run.err;
+
+  const std::regex sync(R"re(f(?:data)?sync\(\d+<([^>]*)>\) = 0)re");
+  const std::regex rename(R"re(rename(?:at2?)?\(\d+<[^>]*>, "([^"]*)", \d+<[^>]*>, "([^"]*)")re");
+  const std::regex removal(R"re(unlinkat\(\d+<[^>]*>, "([^"]*)", 0\) = 0)re");
+  std::map<std::string, int> synced;  // file name (a temporary's) -> line
+  std::vector<int> directory_synced;
+  std::map<std::string, std::pair<std::string, int>> renamed;  // final name -> temporary, line
+  int last_change = -1;
+  std::istringstream lines(slurp(log));
+  int at = 0;
+  for (std::string line; std::getline(lines, line); ++at) {
+    std::smatch m;
+    if (std::regex_search(line, m, sync)) {
+      const fs::path path = m[1].str();
+      if (path == directory)
+        directory_synced.push_back(at);
+      else if (path.parent_path() == directory)
+        synced[path.filename()] = at;
+    } else if (std::regex_search(line, m, rename) && line.ends_with("= 0")) {
+      renamed[m[2]] = {m[1], at};
+      last_change = at;
+    } else if (std::regex_search(line, m, removal)) {
+      last_change = at;
+    }
+  }
+  const std::set<std::string> taken = {"001.txt", "001.attr", "002.png", "003.txt", "003.attr"};
+  std::set<std::string> names;
+  for (const auto& [name, from] : renamed) {
+    names.insert(name);
+    const auto sync_line = synced.find(from.first);
+    ASSERT_NE(sync_line, synced.end()) << name << " was never synced before its rename";
+    EXPECT_LT(sync_line->second, from.second) << name << " was synced after its rename";
+  }
+  EXPECT_EQ(names, taken);
+  ASSERT_EQ(directory_synced.size(), 1u) << slurp(log);
+  EXPECT_GT(directory_synced[0], last_change) << "the directory was synced before its last change";
+  EXPECT_FALSE(fs::exists(directory / "007.txt"));
+}
+
+// A machine that stops mid-run (the disk image copied as it stands, the
+// file system recovered from its journal and checked): every snapshot name
+// there holds all its bytes.
+TEST(HostileSnapshots, AMachineThatStopsMidRunLeavesOnlyWholeSnapshots) {
+  SYMULACJE_SKIP_UNDER_LAUNCHER("the test mounts a file system for the program here");
+  SYMULACJE_SKIP_UNLESS_ROOT("to mount a file system image");
+  SYMULACJE_SKIP_WITHOUT("mkfs.ext4", "mount", "umount", "e2fsck", "debugfs");
+  const fs::path base = fresh("machine");
+  const fs::path image = base / "disk.img", copy = base / "copy.img", mounted = base / "mounted",
+                 recovered = base / "recovered";
+  fs::create_directories(mounted);
+  fs::create_directories(recovered);
+  std::ofstream(image, std::ios::binary).close();
+  fs::resize_file(image, 32u << 20);
+  const auto tool = [](std::vector<std::string> argv) {
+    Command c;
+    c.argv = std::move(argv);
+    c.error = Stream::pipe();
+    const auto done = symulacje::testing::run_to_end(c, "", std::chrono::seconds(60));
+    EXPECT_FALSE(done.timed_out) << c.argv[0];
+    return done;
+  };
+  ASSERT_EQ(tool({"mkfs.ext4", "-q", "-F", image.string()}).status.code, 0);
+  const auto mount = tool({"mount", "-o", "loop", image.string(), mounted.string()});
+  ASSERT_EQ(mount.status.code, 0) << mount.err;
+  // Unmounted (which lets the loop device go) and the images removed, however the test ends.
+  struct Unmount {
+    fs::path path, base;
+    ~Unmount() {
+      ::umount(path.c_str());
+      std::error_code ignored;
+      fs::remove_all(base, ignored);
+    }
+  } unmount{mounted, base};
+
+  const fs::path snapshots = mounted / "shots";
+  Command c;
+  c.argv = program_command("harmonogram");
+  c.input = Stream::pipe();
+  c.output = Stream::null();
+  c.environment = {{"SYMULACJE_DEVICE", "headless"}, {"SYMULACJE_SNAPSHOTS", snapshots.string()}};
+  ChildProcess run(c);
+  // Up to the chart's key wait, where 001.txt, 001.attr and 002.png are taken.
+  const std::string typed = kHarmonogram.substr(0, kHarmonogram.size() - 1);
+  ASSERT_EQ(::write(run.input(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(snapshots / "002.png") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(fs::exists(snapshots / "002.png"));
+  // Another file synced on the same disk commits the journal, and with it
+  // every name the run has given so far, but not its unsynced bytes.
+  {
+    const fs::path other = mounted / "other";
+    const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "x", 1), 1);
+    EXPECT_EQ(::fsync(fd), 0);
+    ::close(fd);
+  }
+  fs::copy_file(image, copy);
+  run.close_input();
+  const auto status = run.wait(std::chrono::seconds(20));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+
+  // As a machine starting again would: the journal replayed, then a check
+  // that finds nothing to repair.
+  const auto replay = tool({"e2fsck", "-E", "journal_only", "-y", copy.string()});
+  EXPECT_LE(replay.status.code, 1) << replay.err;
+  const auto check = tool({"e2fsck", "-f", "-n", copy.string()});
+  EXPECT_EQ(check.status.code, 0) << check.err;
+  const auto dump = tool({"debugfs", "-R", "rdump /shots " + recovered.string(), copy.string()});
+  ASSERT_EQ(dump.status.code, 0) << dump.err;
+  ASSERT_TRUE(fs::exists(recovered / "shots"));
+  EXPECT_EQ(expect_complete_snapshots(recovered / "shots"), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Limits
+
+// SIGXFSZ would kill the run mid-write (and leave a temporary behind); the
+// write fails instead, and takes the way any failed write takes.
+TEST(HostileLimits, AFileSizeLimitFailsTheWriteAndTheRunSaysSo) {
+  std::string long_dialogue;
+  for (int i = 0; i < 100; ++i) long_dialogue += "0\n";  // each refused, and asked again
+  long_dialogue += kHarmonogram;
+  struct Case {
+    const char* name;
+    bool transcript_to_file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the transcript, standard output a file", true, "harmonogram: cannot write to standard output: File too large"},
+      {"the snapshots", false, "harmonogram: cannot write the snapshot "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileRun r("harmonogram", long_dialogue);
+    const fs::path transcript = fresh("transcript") / "out.txt";
+    r.prepare = [&](Command& command, HostileRun& run) {
+      if (c.transcript_to_file) {
+        command.output = Stream::to_file(transcript);
+        for (auto& [name, value] : command.environment)
+          if (name == "SYMULACJE_SNAPSHOTS") value.reset();
+      }
+      in_shell("ulimit -f 1")(command, run);
+    };
+    r.go();
+    EXPECT_EQ(r.status.code, 3);
+    EXPECT_EQ(r.status.signal, 0);
+    expect_one_line(r, c.error);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    // Every snapshot is larger than the limit: none is there, whole or not.
+    if (!c.transcript_to_file) {
+      EXPECT_EQ(expect_complete_snapshots(r.snapshots), 0);
+      EXPECT_EQ(r.out, HostileRun("harmonogram", long_dialogue).go().out);
+    }
+  }
+}
+
+// Under limits on the address space from too small to start to enough,
+// every run ends in order: at start with status 2, later with 4, or
+// normally; never by a signal or an abort, and never with a library's own
+// words. A PNG module that cannot be mapped is a snapshot that cannot be
+// written (3). Each snapshot left is whole.
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own memory is far past any such limit
+TEST(HostileLimits, MemoryThatRunsOutEndsTheRunInOrderAtEveryLimit) {
+  SYMULACJE_SKIP_WITHOUT("prlimit");
+  int ran_out = 0, ended = 0;
+  for (long limit = 6'000'000; limit <= 12'000'000; limit += 250'000) {
+    const std::string what = "address space " + std::to_string(limit);
+    SCOPED_TRACE(what);
+    HostileRun r("harmonogram", kHarmonogram);
+    r.prepare = [limit](Command& c, HostileRun&) {
+      c.argv.insert(c.argv.begin(), {"prlimit", "--as=" + std::to_string(limit)});
+    };
+    r.go();
+    EXPECT_EQ(r.status.signal, 0);
+    // The loader could not map the program: no run of ours at all.
+    if (r.status.code == 127) continue;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(line.starts_with("harmonogram: ")) << line;
+    expect_complete_snapshots(r.snapshots);
+    if (r.status.code == 0) {
+      ++ended;
+      EXPECT_EQ(r.err, "");
+    } else if (r.status.code == 4) {
+      ++ran_out;
+      EXPECT_NE(r.err.find("harmonogram: out of memory\n"), std::string::npos) << r.err;
+    } else if (r.status.code == 3) {
+      expect_one_line(r, "harmonogram: cannot load the PNG module: ");
+    } else {
+      EXPECT_EQ(r.status.code, 2);
+      EXPECT_EQ(r.err, "harmonogram: not enough memory to start\n");
+    }
+  }
+  EXPECT_GT(ran_out, 0) << "no limit let the run start and then ran out";
+  EXPECT_GT(ended, 0) << "no limit was enough";
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // Settings
 
@@ -513,6 +795,35 @@ TEST(HostileSettings, AValueWithControlCharactersIsQuotedEscapedOnOneLine) {
     }
     EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
     EXPECT_EQ(r.err.find('\xff'), std::string::npos);
+  }
+}
+
+// The name a message starts with is the program's: escaped as any value a
+// message quotes, and its own file name when it was started without one.
+TEST(HostileSettings, TheProgramsNameInAMessageIsEscapedOrItsOwn) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> argv0;
+    bool no_arguments;
+    std::string starts;
+  };
+  const Case cases[] = {
+      {"a name of two lines and a command", std::string("x\ny\x1b[2J"), false, "x\\ny\\x1b[2J: "},
+      {"an empty name", std::string(), false, "stopnie: "},
+      {"no arguments at all", std::nullopt, true, "stopnie: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileRun r("stopnie", "5\n\n");
+    r.env = {{"SYMULACJE_DEVICE", "nowhere"}};
+    r.prepare = [&](Command& command, HostileRun&) {
+      command.argv0 = c.argv0;
+      command.no_arguments = c.no_arguments;
+    };
+    r.go();
+    EXPECT_EQ(r.status.code, 2);
+    expect_one_line(r, "SYMULACJE_DEVICE");
+    EXPECT_TRUE(r.err.starts_with(c.starts)) << r.err;
   }
 }
 

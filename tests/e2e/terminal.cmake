@@ -8,4 +8,7 @@ if(TARGET symulacje_terminal)
   target_link_libraries(terminal_tmux_test PRIVATE PNG::PNG ZLIB::ZLIB)
   # Terminals in other character sets, on raw pseudo-terminals.
   symulacje_e2e_test(terminal_locale_test ${CMAKE_CURRENT_LIST_DIR}/terminal_locale_test.cpp PROGRAMS gielda stopnie)
+  # Every way out of a terminal run, on raw pseudo-terminals.
+  symulacje_e2e_test(terminal_way_out_test ${CMAKE_CURRENT_LIST_DIR}/terminal_way_out_test.cpp
+    PROGRAMS gielda harmonogram stopnie layer_probe)
 endif()

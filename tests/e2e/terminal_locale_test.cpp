@@ -14,66 +14,17 @@
 
 #include "support/child_process.hpp"
 #include "support/program_run.hpp"
+#include "support/pty_run.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using symulacje::testing::ChildProcess;
 using symulacje::testing::Command;
 using symulacje::testing::find_on_path;
-using symulacje::testing::program_command;
+using symulacje::testing::PtyRun;
 using symulacje::testing::Stream;
-using symulacje::testing::TerminalSize;
 
 namespace fs = std::filesystem;
-
-// A program on a pseudo-terminal of 80x25: keys typed, output kept whole.
-class PtyRun {
- public:
-  PtyRun(const std::string& program, const std::vector<std::pair<std::string, std::string>>& env) {
-    Command c;
-    c.argv = program_command(program);
-    c.terminal = TerminalSize{};
-    c.error = Stream::null();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "SYMULACJE_DEVICE", "SYMULACJE_PICTURES",
-                             "SYMULACJE_SNAPSHOTS", "LANG", "LANGUAGE", "LC_CTYPE", "TMUX", "KITTY_WINDOW_ID"})
-      c.environment.emplace_back(name, std::nullopt);
-    c.environment.emplace_back("TERM", "xterm-256color");
-    for (const auto& [name, value] : env) c.environment.emplace_back(name, value);
-    child_.emplace(c);
-  }
-
-  // Reads until the output holds `bytes`; false when it never does.
-  bool wait_for(const std::string& bytes, std::chrono::seconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (output_.find(bytes) == std::string::npos) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{child_->output(), POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(child_->output(), buffer, sizeof buffer);
-      if (n <= 0) return output_.find(bytes) != std::string::npos;  // the program ended
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(child_->input(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // Everything up to the end, then the exit status.
-  int finish() {
-    wait_for(std::string(1, '\0'), 30s);
-    const auto status = child_->wait(30s);
-    return status ? status->code : -1;
-  }
-  const std::string& output() const { return output_; }
-
- private:
-  std::optional<ChildProcess> child_;
-  std::string output_;
-};
 
 // An ISO-8859-2 Polish locale made for the test in a directory of its own
 // (LOCPATH), so nothing of the machine's changes and no root is needed;
@@ -136,7 +87,9 @@ TEST_F(TerminalLocale, PolishTextArrivesInTheLocalesCharacterSet) {
     run.type("3\r");
     EXPECT_TRUE(run.wait_for(expected[i])) << locale.name << ": " << ::testing::PrintToString(run.output());
     run.type("\r");
-    EXPECT_EQ(run.finish(), 0) << locale.name;
+    const auto status = run.finish();
+    ASSERT_TRUE(status) << locale.name;
+    EXPECT_EQ(status->code, 0) << locale.name;
     EXPECT_FALSE(has_c1_byte(run.output())) << locale.name;
     if (i == 0) {
       for (char c : run.output()) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "ASCII only";

@@ -56,6 +56,29 @@ void colours() {
   dos::getch();
 }
 
+// A key wait for every key typed, until the input ends.
+void key_waits() {
+  while (dos::getch() >= 0) {
+  }
+}
+
+// Never reached: a limit the compiler cannot see through, so that the
+// recursion below stays a recursion.
+volatile int g_depth_limit = 1 << 30;
+
+int deeper(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= g_depth_limit) return frame[0];
+  return deeper(depth + 1) + frame[0];
+}
+
+// The screen taken, then a stack that overflows.
+void stack_overflow() {
+  dos::cprintf("deeper");
+  dos::printf("%d", deeper(0));
+}
+
 }  // namespace
 
 int main() {
@@ -73,6 +96,10 @@ int main() {
     clock();
   else if (!std::strcmp(probe, "colours"))
     colours();
+  else if (!std::strcmp(probe, "key-waits"))
+    key_waits();
+  else if (!std::strcmp(probe, "stack-overflow"))
+    stack_overflow();
   else
     return 3;
   return 0;

@@ -117,6 +117,8 @@ ChildProcess::ChildProcess(const Command& command) {
       command.argv[0].find('/') != std::string::npos ? command.argv[0] : find_on_path(command.argv[0]);
   if (program.empty()) throw std::runtime_error(command.argv[0] + " is not on PATH");
   std::vector<std::string> arg_strings = command.argv;
+  if (command.argv0) arg_strings[0] = *command.argv0;
+  if (command.no_arguments) arg_strings.clear();
   std::vector<char*> argv = pointers(arg_strings);
   std::vector<std::string> env_strings = environment_for(command);
   std::vector<char*> envp = pointers(env_strings);
@@ -241,6 +243,12 @@ void ChildProcess::close_input() {
   if (input_ < 0) return;
   ::close(input_);
   input_ = -1;
+}
+
+void ChildProcess::close_output() {
+  if (output_ < 0) return;
+  ::close(output_);
+  output_ = -1;
 }
 
 bool ChildProcess::running() const {

@@ -55,6 +55,10 @@ struct TerminalSize {
 struct Command {
   // argv[0] is a path, or a name looked up on PATH.
   std::vector<std::string> argv;
+  // What the child is given as its argv[0] instead ("exec -a"); with
+  // `no_arguments` it is given no argv at all (argc 0).
+  std::optional<std::string> argv0;
+  bool no_arguments = false;
   // Changes to this process's environment: a value sets, nullopt removes.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   Stream input = Stream::null();
@@ -89,6 +93,8 @@ class ChildProcess {
   int output() const { return output_; }
   int error() const { return error_; }
   void close_input();
+  // With a terminal: both of our ends closed, which hangs it up.
+  void close_output();
 
   // Not yet ended (an ended child is not reaped by asking).
   bool running() const;

@@ -110,6 +110,19 @@ std::string not_installed(std::initializer_list<const char*> programs) {
   return missing;
 }
 
+std::string asan_options_with(const std::string& more) {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return given != nullptr && *given != '\0' ? std::string(given) + ":" + more : more;
+}
+
+std::string not_root(const char* why) {
+  if (::geteuid() == 0) return {};
+  const std::string reason = std::string("needs root (") + why + ")";
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << reason << ", and CI=true allows no skip";
+  return reason;
+}
+
 std::vector<std::string> RunResult::snapshot_files() const {
   std::vector<std::string> names;
   if (!std::filesystem::exists(snapshots)) return names;

@@ -76,6 +76,22 @@ std::string not_installed(std::initializer_list<const char*> programs);
 // What the window tests use besides Xvfb.
 #define SYMULACJE_SKIP_WITHOUT_X() SYMULACJE_SKIP_WITHOUT("Xvfb", "xdotool", "import", "xprop", "xwininfo")
 
+// Tests that need root (to mount a file system, to run as another user)
+// skip without it, saying why; CI runs as root, and with CI=true the skip
+// is a failure.
+std::string not_root(const char* why);
+#define SYMULACJE_SKIP_UNLESS_ROOT(why)                                         \
+  do {                                                                          \
+    const std::string symulacje_not_root = ::symulacje::testing::not_root(why); \
+    if (!symulacje_not_root.empty()) GTEST_SKIP() << symulacje_not_root;        \
+  } while (false)
+
+// ASAN_OPTIONS as the tests were given them, with `more` after: for a run
+// the sanitizers' runtime cannot serve as it is (its leak check at exit
+// needs a thread and no tracer; it would rather come first of the
+// libraries than after a preloaded one).
+std::string asan_options_with(const std::string& more);
+
 // `program` is a name in the program directory.
 RunResult run_program(const std::string& program, std::string_view input, const Environment& env = {},
                       int time_limit_seconds = 60);

@@ -16,11 +16,15 @@
 
 extern "C" {
 
+enum : int { kPngWritten = 0, kPngFailed = 1, kPngOutOfMemory = 2 };
+
 // The image (one colour number a pixel, row by row) as an 8-bit indexed,
-// non-interlaced PNG whose palette entry n is palette[n], in `out`; false
-// with the reason in `out` when libpng failed.
-bool symulacje_png_encode(const std::uint8_t* pixels, int width, int height, const symulacje::Rgb* palette, int colours,
-                          std::string* out);
+// non-interlaced PNG whose palette entry n is palette[n], in `out`:
+// kPngWritten; kPngFailed with the reason in `out` when libpng failed;
+// kPngOutOfMemory when memory ran out. libpng's messages never reach
+// standard error.
+int symulacje_png_encode(const std::uint8_t* pixels, int width, int height, const symulacje::Rgb* palette, int colours,
+                         std::string* out);
 
 // `size` bytes as one zlib stream, compressed for speed, in `out`; false
 // when zlib failed.

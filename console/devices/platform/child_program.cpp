@@ -45,9 +45,10 @@ ChildResult run_child_program(const std::string& path, const std::string& name,
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGQUIT);
-  // Ignored by this run, so that a closed pipe is told as EPIPE; the other
-  // program decides for itself.
+  // Ignored by this run, so that a closed pipe is told as EPIPE and a file
+  // too large as EFBIG; the other program decides for itself.
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
+#include "devices/device_error.hpp"
 #include "devices/platform/tty_session.hpp"
 
 namespace symulacje {
@@ -26,7 +28,12 @@ DisplayWatch::DisplayWatch(int terminal_fd) : fd_(terminal_fd) {
   sigset_t all, before;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &before);
-  thread_ = std::thread([this] { watch(); });
+  try {
+    thread_ = std::thread([this] { watch(); });
+  } catch (const std::system_error& e) {
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw DeviceError(DeviceError::Kind::Exhausted, std::string("cannot start a thread: ") + e.code().message());
+  }
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 

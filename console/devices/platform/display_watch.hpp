@@ -16,7 +16,8 @@ namespace symulacje {
 
 class DisplayWatch {
  public:
-  // `terminal_fd` is the terminal the run reads its keys from.
+  // `terminal_fd` is the terminal the run reads its keys from. Throws
+  // DeviceError of the Exhausted kind when its thread cannot be started.
   explicit DisplayWatch(int terminal_fd);
   ~DisplayWatch();
   DisplayWatch(const DisplayWatch&) = delete;

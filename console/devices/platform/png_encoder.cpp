@@ -2,6 +2,8 @@
 
 #include "devices/platform/stored_png.hpp"
 #ifndef SYMULACJE_STORED_PNG
+#include <new>
+
 #include "core/palette.hpp"
 #include "devices/device_error.hpp"
 #include "devices/modules/png_module.hpp"
@@ -58,9 +60,11 @@ std::string encode_png(const std::uint8_t* colours, int width, int height) {
   const PngModule& module = png_module();
   if (module.encode == nullptr) return stored_png(colours, width, height);
   std::string out;
-  if (!module.encode(colours, width, height, kPalette.data(), static_cast<int>(kPalette.size()), &out))
-    throw DeviceError(DeviceError::Kind::Snapshot, out);
-  return out;
+  switch (module.encode(colours, width, height, kPalette.data(), static_cast<int>(kPalette.size()), &out)) {
+    case kPngWritten: return out;
+    case kPngOutOfMemory: throw std::bad_alloc();
+    default: throw DeviceError(DeviceError::Kind::Snapshot, out);
+  }
 }
 
 std::optional<std::string> deflate_fast(std::string_view bytes) {

@@ -20,7 +20,8 @@ const std::string& png_module_problem();
 
 // A picture of colour numbers (0..15), row by row: 8-bit indexed colour
 // with the 16-colour palette (entry n is colour n), no interlace. Throws
-// DeviceError of the Snapshot kind when libpng fails.
+// DeviceError of the Snapshot kind when libpng fails, std::bad_alloc when
+// memory runs out.
 std::string encode_png(const std::uint8_t* colours, int width, int height);
 
 // The graphics surface, 640x480.

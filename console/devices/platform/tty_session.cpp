@@ -13,8 +13,16 @@
 namespace symulacje::tty_session {
 namespace {
 
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose default action ends the process, besides the real-time
+// ones and the faults below: the terminal is put back before they do.
+constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
+                                       SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Signals of a fault, which the handler from before (a sanitizer's) reports
+// once the terminal is back.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// How long a dying run waits for the terminal to take the bytes that put it
+// back: one whose output is suspended, or that nobody reads, never does.
+constexpr int kRestoreWaitMs = 500;
 
 int g_input = -1;
 int g_output = -1;
@@ -33,11 +41,17 @@ volatile std::sig_atomic_t g_continued = 0;
 struct sigaction g_previous[NSIG];
 
 // Everything below up to begin is async-signal-safe.
-void restore_now() {
+enum class Wait { AsLongAsItTakes, Bounded };
+
+void restore_now(Wait wait = Wait::AsLongAsItTakes) {
   if (!g_applied) return;
   g_applied = 0;
   // A terminal that is gone takes nothing more; there is no one to tell.
-  write_all(g_output, g_leave, std::strlen(g_leave));
+  const std::size_t size = std::strlen(g_leave);
+  if (wait == Wait::Bounded)
+    write_within(g_output, g_leave, size, kRestoreWaitMs);
+  else
+    write_all(g_output, g_leave, size);
   ::tcsetattr(g_input, TCSANOW, &g_saved);
 }
 
@@ -58,7 +72,7 @@ void unblock(int signal_number) {
 // Die of the same signal, with the terminal put back, so that whoever waits
 // for us sees why.
 void die_of(int signal_number) {
-  restore_now();
+  restore_now(Wait::Bounded);
   std::signal(signal_number, SIG_DFL);
   unblock(signal_number);
   ::raise(signal_number);
@@ -70,20 +84,26 @@ void on_terminating_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// A fault the processor raised happens again when the handler returns;
+// any other signal has to be raised again.
+bool happens_again(int signal_number, const siginfo_t* info) {
+  const bool fault =
+      signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
+  return fault && info != nullptr && info->si_code > 0;
+}
+
 void on_crash(int signal_number, siginfo_t* info, void*) {
-  restore_now();
-  // The handler from before (a sanitizer's, or the default) takes over. A
-  // fault from the processor happens again on return; a signal that was
-  // sent is sent again.
+  restore_now(Wait::Bounded);
+  // The handler from before (a sanitizer's, or the default) takes over.
   struct sigaction previous = g_previous[signal_number];
   if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
   ::sigaction(signal_number, &previous, nullptr);
-  if (info == nullptr || info->si_code <= 0) ::raise(signal_number);
+  if (!happens_again(signal_number, info)) ::raise(signal_number);
 }
 
 void on_stop(int) {
   const int saved_errno = errno;
-  restore_now();
+  restore_now(Wait::Bounded);
   std::signal(SIGTSTP, SIG_DFL);
   unblock(SIGTSTP);
   ::raise(SIGTSTP);
@@ -96,6 +116,7 @@ void on_stop(int) {
   }
   struct sigaction action {};
   action.sa_handler = &on_stop;
+  action.sa_flags = SA_ONSTACK;
   sigfillset(&action.sa_mask);
   ::sigaction(SIGTSTP, &action, nullptr);
   errno = saved_errno;
@@ -115,6 +136,7 @@ void on_resize(int) { g_resized = 1; }
 void install(int signal_number, void (*handler)(int), bool keep_ignored) {
   struct sigaction action {};
   action.sa_handler = handler;
+  action.sa_flags = SA_ONSTACK;
   sigfillset(&action.sa_mask);
   ::sigaction(signal_number, nullptr, &g_previous[signal_number]);
   // A signal ignored from the start (nohup, a background job) stays ignored.
@@ -122,14 +144,41 @@ void install(int signal_number, void (*handler)(int), bool keep_ignored) {
   ::sigaction(signal_number, &action, nullptr);
 }
 
+// A signal is taken over only from its default action: one ignored from
+// the start (nohup, a background job) stays ignored, and a handler of
+// someone else's (a profiler's SIGPROF) stays theirs.
+void take_over(int signal_number) {
+  struct sigaction before {};
+  ::sigaction(signal_number, nullptr, &before);
+  if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) return;
+  install(signal_number, &on_terminating_signal, false);
+}
+
+void use_alternate_stack() {
+#ifndef __EMSCRIPTEN__  // WebAssembly has no signal stacks: a stack that overflows there traps
+  // One there already (a sanitizer's) serves as well.
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  // Room for the handlers on a stack of their own, so that a run whose
+  // stack has overflowed is put back too.
+  alignas(16) static char stack[64 * 1024];
+  stack_t ours{};
+  ours.ss_sp = stack;
+  ours.ss_size = sizeof stack;
+  ::sigaltstack(&ours, nullptr);
+#endif
+}
+
 void end_at_exit() { end({}); }
 
 void install_handlers() {
-  for (int s : kTerminatingSignals) install(s, &on_terminating_signal, true);
+  use_alternate_stack();
+  for (int s : kTerminatingSignals) take_over(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) take_over(s);
   for (int s : kCrashSignals) {
     struct sigaction action {};
     action.sa_sigaction = &on_crash;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigfillset(&action.sa_mask);
     ::sigaction(s, nullptr, &g_previous[s]);
     ::sigaction(s, &action, nullptr);

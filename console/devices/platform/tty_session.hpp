@@ -1,7 +1,10 @@
 // A terminal held for the length of a run: its modes changed (and, for a
 // full-screen device, its screen), and all of it put back on every way out:
-// exit, a terminating signal, a crash, a stop. There is one terminal per
-// process, so this is process state.
+// exit, every signal whose default action ends the process (real-time ones
+// included), a crash (a stack overflow too: the handlers have a stack of
+// their own), a stop. A dying run waits for the terminal only a moment: one
+// that takes no output (suspended, or not read) gets its modes back without
+// the bytes. There is one terminal per process, so this is process state.
 #pragma once
 
 #include <termios.h>

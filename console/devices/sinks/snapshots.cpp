@@ -38,6 +38,15 @@ bool is_temporary_name(std::string_view name) {
 
 std::string because(int error) { return std::string(": ") + std::strerror(error); }
 
+// A file system that cannot sync (EINVAL) has nothing more to make durable.
+bool synced(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINVAL) return true;
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string text_snapshot(const TextScreen& screen) {
@@ -66,10 +75,10 @@ std::string attribute_snapshot(const TextScreen& screen) {
 }
 
 bool is_snapshot_name(std::string_view name) {
-  if (name.size() < 4) return false;
-  for (std::size_t i = 0; i < 3; ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
-  const std::string_view extension = name.substr(3);
+  std::size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits < 3) return false;
+  const std::string_view extension = name.substr(digits);
   return extension == ".txt" || extension == ".attr" || extension == ".png";
 }
 
@@ -99,12 +108,30 @@ SnapshotWriter::~SnapshotWriter() {
 }
 
 void SnapshotWriter::remove_earlier() {
-  DIR* listing = ::fdopendir(::dup(directory_fd_));
-  if (listing == nullptr)
+  const auto cannot_list = [&](int error) {
     throw DeviceError(DeviceError::Kind::Snapshot,
-                      "cannot list the snapshot directory " + directory_.string() + because(errno));
+                      "cannot list the snapshot directory " + directory_.string() + because(error));
+  };
+  const int listed = ::dup(directory_fd_);
+  if (listed < 0) cannot_list(errno);
+  DIR* listing = ::fdopendir(listed);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(listed);
+    cannot_list(error);
+  }
   std::string failure;
-  while (const dirent* entry = ::readdir(listing)) {
+  for (;;) {
+    // The end of the listing and a failure both come as null, told apart
+    // by errno: a listing cut short would leave earlier snapshots unsaid.
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      const int error = errno;
+      if (error == 0) break;
+      ::closedir(listing);
+      cannot_list(error);
+    }
     const std::string_view name = entry->d_name;
     if (!is_snapshot_name(name) && !is_temporary_name(name)) continue;
     // A directory with a snapshot's name is not one: it stays, and the
@@ -115,7 +142,9 @@ void SnapshotWriter::remove_earlier() {
       directory = ::fstatat(directory_fd_, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
     }
     if (directory) continue;
-    if (::unlinkat(directory_fd_, entry->d_name, 0) != 0 && errno != ENOENT && failure.empty())
+    if (::unlinkat(directory_fd_, entry->d_name, 0) == 0)
+      changed_ = true;
+    else if (errno != ENOENT && failure.empty())
       failure = "cannot remove the earlier snapshot " + (directory_ / entry->d_name).string() + because(errno);
   }
   ::closedir(listing);
@@ -138,12 +167,26 @@ void SnapshotWriter::write_file(const std::string& name, std::string_view bytes)
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) fail(errno);
   }
   int error = write_all(fd, bytes);
+  // Synced before it takes its name, so that a name that survives a crash
+  // of the machine has all its bytes.
+  if (error == 0 && !synced(fd)) error = errno;
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   // rename replaces a symbolic link with the file, never what it points to.
   if (error == 0 && ::renameat(directory_fd_, temporary.c_str(), directory_fd_, name.c_str()) != 0) error = errno;
-  if (error == 0) return;
+  if (error == 0) {
+    changed_ = true;
+    return;
+  }
   ::unlinkat(directory_fd_, temporary.c_str(), 0);
   fail(error);
+}
+
+void SnapshotWriter::sync_directory() {
+  if (!changed_) return;
+  changed_ = false;
+  if (!synced(directory_fd_))
+    throw DeviceError(DeviceError::Kind::Snapshot,
+                      "cannot sync the snapshot directory " + directory_.string() + because(errno));
 }
 
 int SnapshotWriter::take(const Screen& screen) {

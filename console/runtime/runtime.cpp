@@ -104,7 +104,8 @@ Settings process_settings() {
     const bool interactive = false;
 #endif
     Settings settings = read_settings(&process_environment, interactive);
-    settings.program = program_invocation_short_name;
+    // Windows are titled with it, shown as a message would show it.
+    settings.program = printable(program_name());
 #ifdef SYMULACJE_HAVE_BROWSER
     // A build for the page shows every run there.
     settings.device = DeviceKind::Browser;

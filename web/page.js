@@ -13,6 +13,7 @@
   const runTitle = document.getElementById('run-title');
   const ended = document.getElementById('ended');
   const endedText = document.getElementById('ended-text');
+  const endedReason = document.getElementById('ended-reason');
   const status = document.getElementById('toolbar-status');
   const PROGRAMS = new Set([...list.querySelectorAll('[data-program]')].map((a) => a.dataset.program));
 
@@ -42,7 +43,8 @@
       this.keys = [];
       this.wake = null;
       this.done = false;
-      this.graphics = null; // the surface's texts while it shows, else null
+      this.surface = null; // while the surface shows: its drawn texts and picture number
+      this.messages = []; // what the run said on its standard error, line by line
       const live = () => active === this && !this.done;
       const never = new Promise(() => {});
       this.page = {
@@ -55,7 +57,10 @@
         screenText: (text, graphics) => {
           if (!live()) return;
           screen.setText(text, graphics);
-          this.graphics = graphics ? text : null;
+          if (!graphics) this.surface = null;
+        },
+        surface: (texts, picture) => {
+          if (live()) this.surface = { texts, picture };
         },
         takeKey: () => {
           const key = (live() && this.keys.shift()) || null;
@@ -67,7 +72,7 @@
           if (this.keys.length) return Promise.resolve();
           // While the program waits for a key, the page says so (for tests,
           // and for what the screen reader is told).
-          if (document.body.dataset.waiting !== 'key') speech.keyWait(this.graphics);
+          if (document.body.dataset.waiting !== 'key') speech.keyWait(this.surface);
           document.body.dataset.waiting = 'key';
           return new Promise((resolve) => {
             const timer = setTimeout(wake, ms);
@@ -85,7 +90,13 @@
       };
     }
     type(key) {
-      if (this.done || active !== this) return;
+      if (active !== this) return;
+      // The last screen stays until the user asks for another run: R does,
+      // as the button says; Enter and every other key do nothing.
+      if (this.done) {
+        if (/^r$/i.test(key.key) && !key.ctrl && !key.alt && !key.meta) start(this.name);
+        return;
+      }
       this.keys.push(key);
       if (this.wake) this.wake();
     }
@@ -110,7 +121,10 @@
     return loaded.get(name);
   }
 
-  function finish(which, code) {
+  // The run's end stays on the page with its status and what the program
+  // said of it, as a native run prints it. The focus stays where the keys
+  // went, so that a key meant for the last key wait ends nothing more.
+  function finish(which, code, why) {
     if (which !== active || which.done) return;
     which.done = true;
     delete document.body.dataset.waiting;
@@ -119,12 +133,15 @@
         ? 'Program przerwany (Ctrl-C).'
         : code === 0
           ? 'Program zakończył pracę.'
-          : 'Program zakończył pracę (status ' + code + ').';
-    speech.ended(endedText.textContent);
+          : code < 0
+            ? 'Program przerwał pracę z błędem.'
+            : 'Program zakończył pracę (status ' + code + ').';
+    endedReason.textContent = why ? which.name + ': ' + why : which.messages.join('\n');
+    speech.ended([endedText.textContent, endedReason.textContent].filter(Boolean).join(' '));
     ended.hidden = false;
     document.body.dataset.state = 'ended';
+    document.body.dataset.status = code;
     screen.fit();
-    document.getElementById('again').focus();
   }
 
   async function start(name) {
@@ -138,6 +155,8 @@
     list.hidden = true;
     run.hidden = false;
     ended.hidden = true;
+    endedReason.textContent = '';
+    delete document.body.dataset.status;
     status.textContent = '';
     runTitle.textContent = 'Program ' + name;
     document.body.dataset.state = 'loading';
@@ -158,11 +177,16 @@
     document.body.dataset.state = 'running';
     factory({
       page: which.page,
+      // The program's messages name it as natively, not as "this.program".
+      thisProgram: name,
       print() {},
-      printErr: (text) => console.error(name + ': ' + text),
+      printErr: (text) => {
+        which.messages.push(text);
+        console.warn(text);
+      },
       onExit: (code) => finish(which, code),
-      onAbort: () => finish(which, -1),
-    }).catch(() => finish(which, -1));
+      onAbort: (what) => finish(which, -1, String(what || '')),
+    }).catch((error) => finish(which, -1, String((error && error.message) || error || '')));
   }
 
   function showList() {
@@ -177,7 +201,14 @@
     (link || list.querySelector('a')).focus();
   }
 
-  const named = () => decodeURIComponent(location.hash.slice(1));
+  // The program the address names; a malformed address names none.
+  function named() {
+    try {
+      return decodeURIComponent(location.hash.slice(1));
+    } catch {
+      return '';
+    }
+  }
 
   // The page follows its address: a program's name opens it, none the list,
   // so the browser's back and forward buttons move between them.
@@ -212,15 +243,19 @@
       showList();
     }
   });
+  // The toolbar's buttons give the keys back to the screen once done, so
+  // that what is typed next goes to the program, not to the button.
   document.getElementById('save').addEventListener('click', () => {
     screen.save(current);
     status.textContent = 'Zapisano obraz ekranu.';
+    keys.focus();
   });
   document.getElementById('copy').addEventListener('click', () => {
     screen.copy().then(
       () => (status.textContent = 'Skopiowano tekst ekranu.'),
       () => (status.textContent = 'Nie udało się skopiować tekstu.'),
     );
+    keys.focus();
   });
 
   // Opened with a program's name: the list goes under it in the history, so

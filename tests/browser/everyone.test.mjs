@@ -122,6 +122,102 @@ describe('the page for everyone', () => {
     assert.deepEqual(s.errors, []);
   });
 
+  test("orbita's dialogue on the surface is said line by line as a text program's, and each new picture once", async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    await s.start('orbita');
+    await waitForKeyWait(s, 480);
+    await s.type(STRAIGHT_FALL);
+    // The flight over, at its key wait: the dialogue is cleared from the surface.
+    await s.page.waitForFunction(
+      () => document.body.dataset.waiting === 'key' && !document.getElementById('screen-text').textContent.includes('krok'),
+    );
+    await s.type('ab');
+    await s.waitFor('ended');
+    const log = await s.page.$$eval('#spoken p', (ps) => ps.map((p) => p.textContent));
+    // prettier-ignore
+    assert.deepEqual(log, [
+      'Parametry planety', 'Ekran graficzny.', 'x=', '320', 'y=', '240', 'masa=', '1000000',
+      'Parametry statku', 'x=', '420', 'y=', '240', 'kat=', '0', 'masa=', '1', 'v=', '0',
+      'krok symulacji=', '1',
+      'Ekran graficzny.',
+      'Program zakończył pracę.',
+    ]);
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('the screen fits a narrow window, text and graphics, down to 320 px, with nothing off the page', async () => {
+    for (const width of [600, 500, 320]) {
+      for (const viewport of [{ width, height: 800, deviceScaleFactor: 1 }, { ...PHONE, width, height: 700 }]) {
+        const s = await openSite(browser, server.url + 'index.html#harmonogram', viewport);
+        const within = async (what) => {
+          const { left, right, page, room } = await s.page.evaluate(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return {
+              left: r.left,
+              right: r.right,
+              page: document.documentElement.scrollWidth,
+              room: document.documentElement.clientWidth,
+            };
+          });
+          const where = `${what} in ${width} px${viewport.hasTouch ? ' on a phone' : ''}`;
+          assert.ok(left >= 0 && right <= room + 0.5, `${where}: the screen from ${left} to ${right} px`);
+          assert.ok(page <= room, `${where}: the page is ${page} px wide`);
+        };
+        await waitForKeyWait(s, 400);
+        await within('the text screen');
+        await s.type(TWO_PROCESSORS);
+        await waitForKeyWait(s, 480);
+        await within('the chart');
+        await s.page.close();
+      }
+    }
+  });
+
+  test('the page says how to leave the screen, and Shift-Tab does', async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    await s.start('stopnie');
+    await waitForKeyWait(s, 400);
+    const hint = await s.page.$eval('#hint', (e) => {
+      const r = e.getBoundingClientRect();
+      return { text: e.textContent, shown: r.height > 0 && r.bottom <= window.innerHeight };
+    });
+    assert.ok(hint.shown, 'the hint is in view');
+    assert.match(hint.text, /Shift\+Tab/);
+    assert.match(await s.page.$eval('#screen', (e) => e.getAttribute('aria-describedby')), /\bhint\b/);
+    await s.press('Tab', ['Shift']);
+    assert.equal(await s.page.evaluate(() => document.activeElement.tagName), 'BUTTON');
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('after saving or copying, the keys go to the screen again, not to the button', async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    const session = await s.page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await s.start('stopnie');
+    await waitForKeyWait(s, 400);
+    await s.page.click('#copy');
+    assert.equal(await s.page.evaluate(() => document.activeElement.id), 'screen', 'after copying');
+    await s.type('4');
+    await s.page.click('#save');
+    assert.equal(await s.page.evaluate(() => document.activeElement.id), 'screen', 'after saving');
+    // A space or Enter that pressed the button again would not reach the program.
+    await s.type('\n ');
+    await s.waitFor('ended');
+    const native = runNative('stopnie', '4\n ');
+    assertSamePicture(await s.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), 'the last screen');
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('a malformed link shows the list', async () => {
+    for (const hash of ['#%E2%82%AC%ZZ', '#%', '#nic']) {
+      const s = await openSite(browser, server.url + 'index.html' + hash);
+      await s.waitFor('list');
+      assert.equal(await s.page.$eval('#list', (e) => e.hidden), false, hash);
+      assert.deepEqual(s.errors, [], hash);
+      await s.page.close();
+    }
+  });
+
   test('the page, a running program and its end pass an accessibility audit, on a desktop and on a phone', async () => {
     for (const viewport of [undefined, PHONE]) {
       const s = await openSite(browser, server.url + 'index.html', viewport);

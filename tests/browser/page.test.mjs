@@ -208,6 +208,29 @@ describe('the page in Chromium', () => {
     assert.deepEqual(s.errors, []);
   });
 
+  test('the last screen stays after the end until R or the button runs the program again', async () => {
+    const s = await open();
+    await s.start('gielda');
+    await expectEndsAsNatively(s, 'gielda', WORKED_GAME);
+    const last = await s.canvas();
+    assert.equal(await s.page.evaluate(() => document.activeElement.id), 'screen', 'the keys still go to the screen');
+    assert.match(await s.page.$eval('#again', (e) => e.textContent), /Uruchom ponownie \(R\)/);
+    // An Enter held a little long, and any other key, end nothing more.
+    await s.type('\n\n x');
+    await s.press('Enter');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await s.state(), 'ended');
+    assertSamePicture(await s.canvas(), last, 'the last screen');
+    await s.type('r');
+    await waitForKeyWait(s, 400);
+    assert.equal(await s.state(), 'running');
+    await expectEndsAsNatively(s, 'gielda', WORKED_GAME);
+    await s.press('R', ['Shift']);
+    await waitForKeyWait(s, 400);
+    assert.equal(await s.state(), 'running');
+    assert.deepEqual(s.errors, []);
+  });
+
   test('the page works opened from disk (file://)', async () => {
     const s = await openSite(browser, pathToFileURL(path.join(site, 'index.html')).href);
     await s.start('staz');

@@ -128,7 +128,9 @@ TEST(Settings, AnInvalidSettingStopsTheRunBeforeAnythingShows) {
 // A setting outside ASCII is read as the bytes of its UTF-8: a directory
 // named so, a clock that is no number (one whose low byte is a digit).
 TEST(Settings, AValueOutsideAsciiIsTakenAsItsUtf8Bytes) {
-  const std::filesystem::path directory = probe("clock", "").snapshots / "zdj\xC4\x99" "cia";  // "zdjęcia"
+  const std::filesystem::path directory = probe("clock", "").snapshots /
+                                          "zdj\xC4\x99"
+                                          "cia";  // "zdjęcia"
   const RunResult named = probe("clock", "", {{"SYMULACJE_SNAPSHOTS", directory.string()}});
   EXPECT_EQ(named.exit_code, 0) << named.err;
   EXPECT_TRUE(std::filesystem::exists(directory / "001.txt"));

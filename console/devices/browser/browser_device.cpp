@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,12 @@ EM_JS(void, page_write, (const char* utf8), {
 EM_JS(void, page_screen_text, (const char* utf8, int graphics), {
   Module.page.screenText(UTF8ToString(utf8), graphics !== 0);
 });
+// What the graphics surface shows, for the log read to a screen reader at a
+// key wait: the texts drawn on it, and a number that grows with each new
+// picture.
+EM_JS(void, page_surface, (const char* utf8, int picture), {
+  Module.page.surface(UTF8ToString(utf8), picture);
+});
 // Until a key comes or `ms` milliseconds pass.
 EM_ASYNC_JS(void, page_wait, (int ms), {
   await Module.page.wait(ms);
@@ -75,6 +82,7 @@ class BrowserDevice final : public Device {
       }
       const auto now = Clock::now();
       draw(now);
+      describe_surface();
       const auto next = text_ != nullptr ? live_.next_change(display(), now) : now + std::chrono::seconds(1);
       page_wait(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1);
     }
@@ -129,6 +137,20 @@ class BrowserDevice final : public Device {
     if (const auto picture = live_.frame(display(), now)) show(*picture);
   }
 
+  // Before a key wait on the surface: its drawn texts and whether its
+  // picture is new, when either changed.
+  void describe_surface() {
+    if (!graphics_mode_ || graphics_->generation() == described_generation_) return;
+    described_generation_ = graphics_->generation();
+    const std::uint64_t signature = drawing_signature(*graphics_);
+    std::string drawn = drawn_text(*graphics_);
+    if (signature == drawing_ && drawn == drawn_ && pictures_ > 0) return;
+    if (signature != drawing_ || pictures_ == 0) ++pictures_;
+    drawing_ = signature;
+    page_surface(drawn.c_str(), pictures_);
+    drawn_ = std::move(drawn);
+  }
+
   // The picture, and the text it shows when that changed.
   void show(const LiveScreen::Picture& picture) {
     page_show(picture.colours, picture.width, picture.height);
@@ -148,6 +170,11 @@ class BrowserDevice final : public Device {
   bool graphics_mode_ = false;
   std::string shown_text_;
   bool shown_text_graphics_ = false;
+  // What describe_surface said last.
+  std::optional<std::uint64_t> described_generation_;
+  std::uint64_t drawing_ = 0;
+  std::string drawn_;
+  int pictures_ = 0;
 };
 
 }  // namespace

@@ -128,17 +128,15 @@ TEST(Settings, AnInvalidSettingStopsTheRunBeforeAnythingShows) {
 // A setting outside ASCII is read as the bytes of its UTF-8: a directory
 // named so, a clock that is no number (one whose low byte is a digit).
 TEST(Settings, AValueOutsideAsciiIsTakenAsItsUtf8Bytes) {
-  const std::filesystem::path directory = probe("clock", "").snapshots /
-                                          "zdj\xC4\x99"
-                                          "cia";  // "zdjęcia"
+  const std::filesystem::path directory = probe("clock", "").snapshots / "zdj\u0119cia";
   const RunResult named = probe("clock", "", {{"SYMULACJE_SNAPSHOTS", directory.string()}});
   EXPECT_EQ(named.exit_code, 0) << named.err;
   EXPECT_TRUE(std::filesystem::exists(directory / "001.txt"));
 
-  const RunResult clock = probe("clock", "", {{"SYMULACJE_CLOCK", "\xC4\xB1"}});  // "ı"
+  const RunResult clock = probe("clock", "", {{"SYMULACJE_CLOCK", "\u0131"}});
   EXPECT_EQ(clock.exit_code, 2);
   EXPECT_EQ(clock.out, "");
-  EXPECT_NE(clock.err.find("not '\xC4\xB1'"), std::string::npos) << clock.err;
+  EXPECT_NE(clock.err.find("not '\u0131'"), std::string::npos) << clock.err;
 }
 
 }  // namespace

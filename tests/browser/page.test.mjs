@@ -6,6 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { launch, openSite } from './support/browser.mjs';
+import { assertSamePicture, colourAt } from './support/pictures.mjs';
 import { decodePng } from './support/png.mjs';
 import { lastSnapshot, renderedText, runNative, site, snapshotPicture } from './support/native.mjs';
 import { serve } from './support/server.mjs';
@@ -18,27 +19,6 @@ const ORBIT = '320\n240\n1000000\n420\n240\n90\n1\n7.746\n0.01\n';
 // A slow fall of 17 million passes, long enough to watch.
 const SLOW_FALL = '320\n240\n1000000\n620\n240\n0\n1\n0\n0.0000057220458984375\n';
 const BROWN = [170, 85, 0];
-
-// Equal pictures, or the first pixel that differs and how many do.
-function assertSamePicture(actual, expected, what) {
-  assert.equal(`${actual.width}x${actual.height}`, `${expected.width}x${expected.height}`, `${what}: size`);
-  let first = -1, count = 0;
-  for (let i = 0; i < actual.width * actual.height; i++) {
-    if (actual.rgb.compare(expected.rgb, i * 3, i * 3 + 3, i * 3, i * 3 + 3) !== 0) {
-      if (first < 0) first = i;
-      count++;
-    }
-  }
-  if (count) {
-    const at = (p) => [...p.rgb.subarray(first * 3, first * 3 + 3)].join(',');
-    const x = first % actual.width, y = Math.floor(first / actual.width);
-    assert.fail(`${what}: ${count} pixels differ, the first at (${x}, ${y}): ${at(actual)} instead of ${at(expected)}`);
-  }
-}
-
-function colourAt(picture, x, y) {
-  return [...picture.rgb.subarray((y * picture.width + x) * 3, (y * picture.width + x) * 3 + 3)];
-}
 
 function countColour(picture, [r, g, b]) {
   let n = 0;
@@ -55,14 +35,6 @@ async function expectEndsAsNatively(site, program, keys) {
   const native = runNative(program, keys);
   assert.equal(native.status, 0, native.err);
   assertSamePicture(await site.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), program);
-}
-
-async function waitForKeyWait(site, height) {
-  await site.page.waitForFunction(
-    (h) => document.body.dataset.waiting === 'key' && document.getElementById('screen').height === h,
-    { timeout: 60000 },
-    height,
-  );
 }
 
 describe('the page in Chromium', () => {
@@ -99,7 +71,7 @@ describe('the page in Chromium', () => {
     const s = await open({ width: 1400, height: 1100, deviceScaleFactor: 1 });
     await s.start('harmonogram');
     await s.type(TWO_PROCESSORS);
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     const native = runNative('harmonogram', TWO_PROCESSORS + '\n');
     const chart = snapshotPicture(native.dir, 2);
     assertSamePicture(await s.canvas(), chart, 'canvas');
@@ -128,7 +100,7 @@ describe('the page in Chromium', () => {
     // The key typed ahead stops the flight at its first check, as natively.
     await s.type(ORBIT.slice(0, -1));
     await s.typeAtOnce('\nx');
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     const native = runNative('orbita', ORBIT + 'x' + 'ab');
     assertSamePicture(await s.canvas(), snapshotPicture(native.dir, 3), 'stopped orbit');
     // F1 is two codes: the chart's key wait takes the first, the text
@@ -142,7 +114,7 @@ describe('the page in Chromium', () => {
     const s = await open();
     await s.start('orbita');
     await s.type(STRAIGHT_FALL);
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     const native = runNative('orbita', STRAIGHT_FALL + 'ab');
     assertSamePicture(await s.canvas(), snapshotPicture(native.dir, 2), 'straight fall');
     await s.type('ab');
@@ -174,7 +146,7 @@ describe('the page in Chromium', () => {
     assert.ok(later > early, `the trajectory grows during the flight (${early} pixels, then ${later})`);
     assert.notEqual(await s.page.evaluate(() => document.body.dataset.waiting), 'key', 'still flying');
     await s.type('x');
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     await s.type('ab');
     await s.waitFor('ended');
     assert.deepEqual(s.errors, []);
@@ -222,11 +194,11 @@ describe('the page in Chromium', () => {
     assert.equal(await s.state(), 'ended');
     assertSamePicture(await s.canvas(), last, 'the last screen');
     await s.type('r');
-    await waitForKeyWait(s, 400);
+    await s.keyWait(400);
     assert.equal(await s.state(), 'running');
     await expectEndsAsNatively(s, 'gielda', WORKED_GAME);
     await s.press('R', ['Shift']);
-    await waitForKeyWait(s, 400);
+    await s.keyWait(400);
     assert.equal(await s.state(), 'running');
     assert.deepEqual(s.errors, []);
   });

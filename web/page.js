@@ -3,7 +3,10 @@
 // script element (which file:// allows, where it forbids fetching), made
 // afresh for every run. Its browser device calls Module.page (Run below) to
 // show the screen, take keys and give the page its turn. index.html#NAME
-// opens a program; the list is the page without a name.
+// opens a program; index.html#NAME:KEYS opens it and replays the keys of a
+// run (and its clock readings), as the device writes them out for a link
+// (console/devices/browser/run_link.hpp); the list is the page without a
+// name.
 'use strict';
 
 (function () {
@@ -15,12 +18,21 @@
   const endedText = document.getElementById('ended-text');
   const endedReason = document.getElementById('ended-reason');
   const status = document.getElementById('toolbar-status');
+  const linkButton = document.getElementById('link');
   const PROGRAMS = new Set([...list.querySelectorAll('[data-program]')].map((a) => a.dataset.program));
+  // Runs of more keys get no link: it would be longer than browsers and
+  // the places links are pasted into take.
+  const LINK_KEYS = 4000;
+  const LINK_LABEL = linkButton.textContent;
 
   let current = null; // the program running or last run
   let active = null; // the run whose keys and screen these are
   let openedFromList = false; // the entry before this one in the history is the list
   const loaded = new Map(); // program name -> promise of its module factory
+  // The runs of this page's history entries (history.state.run), so that
+  // going forward to one replays it.
+  const runs = new Map();
+  let runNumber = 0;
 
   // A task of its own, without the delay a timer has: the page draws and
   // takes its events, and the program goes on at once.
@@ -34,13 +46,44 @@
     });
   }
 
+  // Keys typed and not yet taken, first in first out, each at a constant
+  // cost however many wait (a long paste).
+  class KeyQueue {
+    constructor() {
+      this.items = [];
+      this.head = 0;
+    }
+    get length() {
+      return this.items.length - this.head;
+    }
+    push(item) {
+      this.items.push(item);
+    }
+    shift() {
+      if (this.head >= this.items.length) return null;
+      const item = this.items[this.head];
+      this.items[this.head++] = undefined;
+      if (this.head >= 4096 && this.head * 2 >= this.items.length) {
+        this.items = this.items.slice(this.head);
+        this.head = 0;
+      }
+      return item;
+    }
+  }
+
   // One run of a program: Module.page, the browser device's half on this
   // side. A run left for another one (or for the list) no longer draws and
-  // never wakes, so its module is simply dropped.
+  // never wakes, so its module is simply dropped. `replay`: the text of a
+  // link to a run, whose events the device gives first.
   class Run {
-    constructor(name) {
+    constructor(name, replay) {
       this.name = name;
-      this.keys = [];
+      this.keys = new KeyQueue();
+      this.interrupt = false; // Ctrl-C typed
+      this.replay = replay;
+      this.replaying = replay !== '';
+      this.record = ''; // what the run took, as the text of a link to it
+      this.recordKeys = 0;
       this.wake = null;
       this.done = false;
       this.surface = null; // while the surface shows: its drawn texts and picture number
@@ -62,10 +105,30 @@
         surface: (texts, picture) => {
           if (live()) this.surface = { texts, picture };
         },
-        takeKey: () => {
-          const key = (live() && this.keys.shift()) || null;
-          if (key) speech.keyTaken();
-          return key;
+        takeKeys: (count) => {
+          const taken = [];
+          if (!live()) return taken;
+          for (let key; taken.length < count && (key = this.keys.shift()) !== null; ) taken.push(key);
+          if (taken.length) speech.keyTaken();
+          return taken;
+        },
+        keysWaiting: () => live() && this.keys.length > 0,
+        interrupted: () => live() && this.interrupt,
+        replay,
+        // Whether more is wanted: not once the run is too long for a link.
+        written: (text, key) => {
+          if (this.record === null) return false;
+          if (key && ++this.recordKeys > LINK_KEYS) {
+            this.record = null;
+            if (active === this) showLinkState(this);
+            return false;
+          }
+          this.record += text;
+          return true;
+        },
+        replayed: () => {
+          this.replaying = false;
+          if (live()) speech.replayed();
         },
         wait: (ms) => {
           if (!live()) return never;
@@ -91,14 +154,21 @@
     }
     type(key) {
       if (active !== this) return;
+      const plain = !key.ctrl && !key.alt && !key.meta;
       // The last screen stays until the user asks for another run: R does,
       // as the button says; Enter and every other key do nothing.
       if (this.done) {
-        if (/^r$/i.test(key.key) && !key.ctrl && !key.alt && !key.meta) start(this.name);
+        if (plain && /^r$/i.test(key.key)) again();
         return;
       }
-      this.keys.push(key);
+      // Ctrl-C stops the run at once, not after the keys typed before it.
+      if (key.ctrl && !key.alt && !key.meta && /^c$/i.test(key.key)) this.interrupt = true;
+      else this.keys.push(plain ? key.key : key);
       if (this.wake) this.wake();
+    }
+    // The text of a link that replays this run so far; null when too long.
+    link() {
+      return this.replaying ? this.replay : this.record;
     }
   }
 
@@ -144,12 +214,19 @@
     screen.fit();
   }
 
-  async function start(name) {
+  // A run of `name` in the history entry shown: afresh, or replaying
+  // `replay`, the text of a link to a run; `id` the entry's run, so that
+  // going forward to the entry again replays this one.
+  async function start(name, replay = '', id = null) {
     current = name;
-    const which = new Run(name);
+    const which = new Run(name, replay);
+    which.id = id || 'run-' + Date.now() + '-' + ++runNumber;
+    runs.set(which.id, which);
+    history.replaceState({ run: which.id }, '');
     active = which;
     keys.attach(which);
-    speech.reset();
+    speech.reset(which.replaying);
+    showLinkState(which);
     screen.clear();
     screen.describe(name);
     list.hidden = true;
@@ -201,29 +278,50 @@
     (link || list.querySelector('a')).focus();
   }
 
-  // The program the address names; a malformed address names none.
-  function named() {
+  // The program the address names, and the run it replays ('' for none);
+  // a malformed address names none.
+  function addressed() {
+    let text;
     try {
-      return decodeURIComponent(location.hash.slice(1));
+      text = decodeURIComponent(location.hash.slice(1));
     } catch {
-      return '';
+      text = '';
     }
+    const colon = text.indexOf(':');
+    return colon < 0 ? { name: text, replay: '' } : { name: text.slice(0, colon), replay: text.slice(colon + 1) };
   }
 
   // The page follows its address: a program's name opens it, none the list,
-  // so the browser's back and forward buttons move between them.
+  // so the browser's back and forward buttons move between them. An entry
+  // whose run was left goes on from where it was: the run is replayed.
   function route() {
-    const name = named();
+    const { name, replay } = addressed();
     if (PROGRAMS.has(name)) {
-      if (name !== current || !active) start(name);
+      const left = history.state && runs.get(history.state.run);
+      if (left && left.name === name) start(name, left.link() || '', left.id);
+      else start(name, replay);
     } else if (document.body.dataset.state !== 'list') {
       showList();
     }
   }
   window.addEventListener('hashchange', () => {
-    openedFromList = document.body.dataset.state === 'list' && PROGRAMS.has(named());
+    openedFromList = document.body.dataset.state === 'list' && PROGRAMS.has(addressed().name);
     route();
   });
+
+  // A fresh run in the same entry, named by its program alone.
+  function again() {
+    history.replaceState(history.state, '', '#' + current);
+    start(current);
+  }
+
+  // The link button says when the run has too many keys for a link.
+  function showLinkState(which) {
+    const tooLong = which.link() === null;
+    linkButton.textContent = tooLong ? 'Brak linku: ponad ' + LINK_KEYS + ' klawiszy' : LINK_LABEL;
+    if (tooLong) linkButton.setAttribute('aria-disabled', 'true');
+    else linkButton.removeAttribute('aria-disabled');
+  }
 
   // A program's exit ends its run by throwing ExitStatus through the page's
   // promise that resumed it; the run has ended by then (onExit).
@@ -234,7 +332,7 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
-  document.getElementById('again').addEventListener('click', () => start(current));
+  document.getElementById('again').addEventListener('click', again);
   document.getElementById('back').addEventListener('click', () => {
     if (openedFromList) {
       history.back();
@@ -250,6 +348,30 @@
     status.textContent = 'Zapisano obraz ekranu.';
     keys.focus();
   });
+  // The link to this run goes in the address bar, where it can be copied,
+  // shared or kept, and in the clipboard where the page may write there.
+  linkButton.addEventListener('click', () => {
+    const which = runs.get(history.state && history.state.run);
+    const text = which && which.link();
+    if (text === null || text === undefined) {
+      status.textContent = 'Ten przebieg ma ponad ' + LINK_KEYS + ' klawiszy: to za dużo na link.';
+    } else {
+      history.replaceState(history.state, '', '#' + which.name + ':' + text);
+      const done = (copied) => {
+        status.replaceChildren(copied ? 'Link w schowku i w pasku adresu: ' : 'Link w pasku adresu: ');
+        const link = document.createElement('a');
+        link.id = 'run-link';
+        link.href = location.href;
+        link.textContent = '#' + which.name + ':' + (text.length > 40 ? text.slice(0, 40) + '…' : text);
+        status.appendChild(link);
+      };
+      (navigator.clipboard ? navigator.clipboard.writeText(location.href) : Promise.reject()).then(
+        () => done(true),
+        () => done(false),
+      );
+    }
+    keys.focus();
+  });
   document.getElementById('copy').addEventListener('click', () => {
     screen.copy().then(
       () => (status.textContent = 'Skopiowano tekst ekranu.'),
@@ -258,13 +380,17 @@
     keys.focus();
   });
 
+  // How many keys typed wait for the program, for whoever watches the page
+  // (its tests and benchmarks).
+  window.symulacje.keysWaiting = () => (active ? active.keys.length : 0);
+
   // Opened with a program's name: the list goes under it in the history, so
   // that going back returns to the list.
   document.body.dataset.state = 'list';
-  if (PROGRAMS.has(named())) {
-    const name = named();
+  if (PROGRAMS.has(addressed().name)) {
+    const hash = location.hash;
     history.replaceState(null, '', location.pathname + location.search);
-    history.pushState(null, '', '#' + name);
+    history.pushState(null, '', hash);
     openedFromList = true;
   }
   route();

@@ -93,7 +93,7 @@
 
   // The text screen as plain UTF-8 text (on the graphics surface, its texts).
   function copy() {
-    return navigator.clipboard.writeText(text);
+    return navigator.clipboard ? navigator.clipboard.writeText(text) : Promise.reject(new Error('no clipboard'));
   }
 
   function clear() {

@@ -15,8 +15,10 @@
   let said = 0; // how much of `line` is said already
   let answering = false; // a key was taken since the line began: its echo follows
   let surface = null; // the surface's picture and texts said last
+  let replaying = false; // a run replayed from a link: nothing is said until it is over
 
   function say(text) {
+    if (replaying) return;
     const entry = document.createElement('p');
     entry.textContent = text;
     log.appendChild(entry);
@@ -24,6 +26,7 @@
   }
 
   function sayRest() {
+    if (replaying) return;
     const rest = line.slice(said).trim();
     if (rest) say(rest);
     said = line.length;
@@ -68,17 +71,29 @@
   }
 
   function ended(message) {
+    replayed();
     sayRest();
     say(message);
   }
 
-  function reset() {
+  // The replay is over: what it left on the line is said at the key wait,
+  // prompt and answer so far.
+  function replayed() {
+    if (!replaying) return;
+    replaying = false;
+    said = 0;
+    answering = false;
+    say('Przebieg odtworzony.');
+  }
+
+  function reset(replay = false) {
     line = '';
     said = 0;
     answering = false;
     surface = null;
+    replaying = replay;
     log.replaceChildren();
   }
 
-  symulacje.speech = { write, keyTaken, keyWait, ended, reset };
+  symulacje.speech = { write, keyTaken, keyWait, ended, replayed, reset };
 })();

@@ -2,6 +2,7 @@
 // exactly one device; programs and the screen model never see it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ class Device {
   virtual void idle(const Display& /*display*/) {}
   // Text as it reached the screen, in code page 852.
   virtual void text_written(std::string_view /*cp852*/) {}
+  // The calendar clock as the run reads it, given the system's: a device
+  // that replays a run's input gives that run's readings.
+  virtual std::uint32_t clock(std::uint32_t system_seconds) { return system_seconds; }
   // False when no graphics surface can be shown at all.
   virtual bool can_show_graphics() const { return true; }
   // Last call, at exit: leave the user's screen or terminal in order.

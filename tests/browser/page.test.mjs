@@ -5,7 +5,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch, openSite } from './support/browser.mjs';
+import { PHONE, launch, openSite } from './support/browser.mjs';
 import { assertSamePicture, colourAt } from './support/pictures.mjs';
 import { decodePng } from './support/png.mjs';
 import { lastSnapshot, renderedText, runNative, site, snapshotPicture } from './support/native.mjs';
@@ -200,6 +200,50 @@ describe('the page in Chromium', () => {
     await s.press('R', ['Shift']);
     await s.keyWait(400);
     assert.equal(await s.state(), 'running');
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('a megabyte pasted is taken in slices with the page going on between them, and cut at 127 characters', async () => {
+    const s = await open(PHONE);
+    await s.page.tap('[data-program="staz"]');
+    await s.keyWait(400);
+    const pasted = '1'.repeat(1 << 20);
+    // Timers and frames while the keys are taken: each tick notes how many
+    // keys still wait.
+    const seen = await s.page.evaluate(async (text) => {
+      const ticks = [], frames = [];
+      let done = false;
+      const tick = () => {
+        if (done) return;
+        ticks.push(window.symulacje.keysWaiting());
+        setTimeout(tick, 5);
+      };
+      const frame = () => {
+        if (done) return;
+        frames.push(window.symulacje.keysWaiting());
+        requestAnimationFrame(frame);
+      };
+      const input = document.getElementById('typing');
+      input.value = text;
+      input.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
+      tick();
+      requestAnimationFrame(frame);
+      while (window.symulacje.keysWaiting() > 0 || document.body.dataset.waiting !== 'key')
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      done = true;
+      return { ticks, frames };
+    }, pasted);
+    const during = (counts) => counts.filter((n) => n > 0 && n < pasted.length).length;
+    assert.ok(during(seen.ticks) >= 3, `timers while the keys were taken: ${during(seen.ticks)}`);
+    assert.ok(during(seen.frames) >= 3, `frames while the keys were taken: ${during(seen.frames)}`);
+    assert.match(await s.page.$eval('#link', (e) => e.textContent), /ponad 4000 klawiszy/);
+    assert.equal(await s.page.$eval('#link', (e) => e.getAttribute('aria-disabled')), 'true');
+    await s.typeOnPhone('\n');
+    await s.keyWait(400);
+    await s.page.tap('#keyrow [data-key=" "]');
+    await s.waitFor('ended');
+    const native = runNative('staz', pasted + '\n ');
+    assertSamePicture(await s.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), 'staz after the paste');
     assert.deepEqual(s.errors, []);
   });
 

@@ -2,15 +2,18 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/cp852.hpp"
+#include "devices/browser/page_input.hpp"
 #include "devices/browser/page_keys.hpp"
 #include "devices/browser/screen_text.hpp"
 #include "devices/device_error.hpp"
@@ -25,13 +28,43 @@ namespace {
 EM_JS(void, page_show, (const std::uint8_t* colours, int width, int height), {
   Module.page.show(HEAPU8.subarray(colours, colours + width * height), width, height);
 });
-// The next key's name into `name` and its modifiers as bits (1 Ctrl, 2 Alt,
-// 4 Meta), or -1 when none is waiting.
-EM_JS(int, page_take_key, (char* name, int size), {
-  const key = Module.page.takeKey();
-  if (!key) return -1;
-  stringToUTF8(key.key, name, size);
-  return (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.meta ? 4 : 0);
+// The keys typed, up to `count` of them, each in a slot of `slot` bytes:
+// its modifiers as bits (1 Ctrl, 2 Alt, 4 Meta) in the first byte, then
+// its name; how many there were. Many at once, so that a long paste costs
+// one call for many keys.
+EM_JS(int, page_take_keys, (char* slots, int count, int slot), {
+  const keys = Module.page.takeKeys(count);
+  keys.forEach((key, i) => {
+    const at = slots + i * slot;
+    const plain = typeof key === 'string';
+    HEAPU8[at] = plain ? 0 : (key.ctrl ? 1 : 0) | (key.alt ? 2 : 0) | (key.meta ? 4 : 0);
+    stringToUTF8(plain ? key : key.key, at + 1, slot - 1);
+  });
+  return keys.length;
+});
+// Whether keys typed wait to be taken.
+EM_JS(int, page_keys_waiting, (), {
+  return Module.page.keysWaiting() ? 1 : 0;
+});
+// Ctrl-C was typed, whatever keys came before it.
+EM_JS(int, page_interrupted, (), {
+  return Module.page.interrupted() ? 1 : 0;
+});
+// The text of the link whose run this one replays (run_link.hpp), "" for none.
+EM_JS(int, page_replay_size, (), {
+  return lengthBytesUTF8(Module.page.replay) + 1;
+});
+EM_JS(void, page_replay_text, (char* text, int size), {
+  stringToUTF8(Module.page.replay, text, size);
+});
+// What the run took, as a link's text, for a link to this run; `key` 1 for
+// a key. 0 once the run is too long for a link, and nothing more is wanted.
+EM_JS(int, page_written, (const char* text, int key), {
+  return Module.page.written(UTF8ToString(text), key !== 0) ? 1 : 0;
+});
+// The replayed run's events are all given: the run is the user's now.
+EM_JS(void, page_replayed, (), {
+  Module.page.replayed();
 });
 // Text as the program wrote it (UTF-8), for the page's screen reader log.
 EM_JS(void, page_write, (const char* utf8), {
@@ -59,50 +92,77 @@ EM_ASYNC_JS(void, page_pause, (), {
 // clang-format on
 
 using Clock = LiveScreen::Clock;
-// During a long drawing the page gets its turn about 60 times a second.
+// While the program works without waiting (a long drawing, typed keys
+// taken one after another), the page gets its turn about 60 times a second.
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+
+// Keys taken from the page at a time, and the room for each one's name.
+constexpr int kTypedAtOnce = 256;
+constexpr int kTypedSlot = 32;
+
+std::string replay_text() {
+  std::vector<char> text(static_cast<std::size_t>(page_replay_size()));
+  page_replay_text(text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
 
 class BrowserDevice final : public Device {
  public:
-  BrowserDevice() : live_(Clock::now()) {}
+  BrowserDevice()
+      : live_(Clock::now()),
+        input_(
+            replay_text(), [this] { return typed_key(); },
+            [this](std::string_view text, bool key) {
+              if (writing_) writing_ = page_written(std::string(text).c_str(), key ? 1 : 0) != 0;
+            }) {
+    tell_if_replayed();
+  }
 
+  // Keys waiting to be taken need no picture of each step: breathe() shows
+  // the screen at the frame rate meanwhile.
   void present(const Display& display) override {
     remember(display);
-    take_keys();
-    draw(Clock::now());
+    if (!key_at_hand()) draw(Clock::now());
   }
 
   std::optional<Key> read_key() override {
     for (;;) {
-      take_keys();
-      if (!keys_.empty()) {
-        const Key key = keys_.front();
-        keys_.pop_front();
+      const std::optional<Key> key = input_.take();
+      tell_if_replayed();
+      if (key) {
+        breathe();
         return key;
       }
+      if (input_.ended()) return std::nullopt;
+      interrupt_if_asked();
       const auto now = Clock::now();
       draw(now);
       describe_surface();
       const auto next = text_ != nullptr ? live_.next_change(display(), now) : now + std::chrono::seconds(1);
       page_wait(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()) + 1);
+      // The page has just had its turn.
+      next_frame_ = Clock::now() + kFrameInterval;
     }
   }
 
   bool key_ready() override {
-    take_keys();
-    return !keys_.empty();
+    interrupt_if_asked();
+    const bool ready = input_.check();
+    tell_if_replayed();
+    return ready;
+  }
+
+  std::uint32_t clock(std::uint32_t system_seconds) override {
+    const std::uint32_t seconds = input_.clock(system_seconds);
+    tell_if_replayed();
+    return seconds;
   }
 
   void text_written(std::string_view cp852) override { page_write(cp852_to_utf8(cp852).c_str()); }
 
   void idle(const Display& display) override {
-    const auto now = Clock::now();
-    if (now < next_frame_) return;
     remember(display);
-    draw(now);
-    page_pause();
-    take_keys();
-    next_frame_ = Clock::now() + kFrameInterval;
+    breathe();
   }
 
   // The last screen stays on the page, without the cursor: nothing reads
@@ -121,15 +181,50 @@ class BrowserDevice final : public Device {
     graphics_mode_ = display.graphics_mode;
   }
 
-  // Ctrl-C is an interrupt.
-  void take_keys() {
-    char name[64];
-    for (int bits; (bits = page_take_key(name, sizeof name)) >= 0;) {
-      const auto key = translate_page_key(name, KeyModifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
+  // The page's turn, when a frame is due: the screen as it stands, the
+  // page's timers and events.
+  void breathe() {
+    const auto now = Clock::now();
+    if (now < next_frame_) return;
+    draw(now);
+    page_pause();
+    interrupt_if_asked();
+    next_frame_ = Clock::now() + kFrameInterval;
+  }
+
+  // Ctrl-C ends the run at once, not after the keys typed before it.
+  static void interrupt_if_asked() {
+    if (page_interrupted() != 0) throw Interrupted{};
+  }
+
+  // The next key typed that the programs read; the others are passed over.
+  std::optional<Key> typed_key() {
+    for (;;) {
+      if (typed_next_ == typed_count_) {
+        typed_count_ = page_take_keys(typed_.data(), kTypedAtOnce, kTypedSlot);
+        typed_next_ = 0;
+        if (typed_count_ == 0) return std::nullopt;
+      }
+      const char* slot = typed_.data() + static_cast<std::ptrdiff_t>(typed_next_++) * kTypedSlot;
+      const int bits = static_cast<unsigned char>(slot[0]);
+      const auto key = translate_page_key(slot + 1, KeyModifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0});
       if (!key) continue;
       if (key->interrupt) throw Interrupted{};
-      keys_.push_back(key->key);
+      return key->key;
     }
+  }
+
+  // A key read_key would give at once.
+  bool key_at_hand() const {
+    if (input_.key_at_hand()) return true;
+    if (input_.ended() || input_.replaying()) return false;
+    return typed_next_ < typed_count_ || page_keys_waiting() != 0;
+  }
+
+  void tell_if_replayed() {
+    if (replay_told_ || input_.replaying()) return;
+    replay_told_ = true;
+    page_replayed();
   }
 
   void draw(Clock::time_point now) {
@@ -163,7 +258,14 @@ class BrowserDevice final : public Device {
 
   LiveScreen live_;
   Clock::time_point next_frame_{};
-  std::deque<Key> keys_;
+  // Keys taken from the page and not yet given: of the first typed_count_
+  // slots, those from typed_next_ on.
+  std::array<char, static_cast<std::size_t>(kTypedAtOnce) * kTypedSlot> typed_{};
+  int typed_count_ = 0;
+  int typed_next_ = 0;
+  PageInput input_;
+  bool writing_ = true;  // the page still wants the link's text
+  bool replay_told_ = false;
   // The screen model of the last present; the runtime keeps it for the whole run.
   const TextScreen* text_ = nullptr;
   const Framebuffer* graphics_ = nullptr;

@@ -1,7 +1,10 @@
 // The page: the text screen and the graphics surface drawn on the page's
-// canvas, keys from the page's keyboard events. Only in WebAssembly builds
-// for the browser; the page (web/page.js) provides the other half as
-// Module.page: show(colours, width, height), takeKey(), wait(ms), pause().
+// canvas, keys from the page's keyboard events, or first from a link to a
+// run (page_input.hpp). Only in WebAssembly builds for the browser; the
+// page (web/page.js) provides the other half as Module.page: show(colours,
+// width, height), takeKeys(count), keysWaiting(), interrupted(), replay,
+// written(text, key), replayed(), write(text), screenText(text, graphics),
+// surface(texts, picture), wait(ms), pause().
 #pragma once
 
 #include <memory>

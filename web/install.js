@@ -10,8 +10,11 @@
   manifest.rel = 'manifest';
   manifest.href = 'manifest.webmanifest';
   document.head.appendChild(manifest);
-  // Once the page has loaded, so that keeping the site never holds it up.
-  window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('sw.js: ' + error.message));
-  });
+  // A while after the page has loaded and no program is loading: keeping
+  // the site (all its programs) would hold up the first one chosen.
+  const register = () => {
+    if (document.body.dataset.state === 'loading') setTimeout(register, 500);
+    else navigator.serviceWorker.register('sw.js').catch((error) => console.warn('sw.js: ' + error.message));
+  };
+  window.addEventListener('load', () => setTimeout(register, 1500));
 })();

@@ -194,6 +194,22 @@ describe('the page for everyone', () => {
     assert.deepEqual(s.errors, []);
   });
 
+  test('text pasted on the screen with Ctrl-V is typed into the program, a line break as Enter', async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    await s.start('stopnie');
+    await s.keyWait(400);
+    await s.page.evaluate(() => navigator.clipboard.writeText('3\r\n'));
+    await s.page.keyboard.down('Control');
+    await s.page.keyboard.press('KeyV', { commands: ['paste'] });
+    await s.page.keyboard.up('Control');
+    await s.page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('dost'));
+    await s.type(' ');
+    await s.waitFor('ended');
+    const native = runNative('stopnie', '3\n ');
+    assertSamePicture(await s.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), 'the last screen');
+    assert.deepEqual(s.errors, []);
+  });
+
   test('a malformed link shows the list', async () => {
     for (const hash of ['#%E2%82%AC%ZZ', '#%', '#nic']) {
       const s = await openSite(browser, server.url + 'index.html' + hash);

@@ -8,11 +8,12 @@
 // a key), the input ends there, as a native run's input does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/key.hpp"
 #include "devices/browser/run_link.hpp"
@@ -39,7 +40,7 @@ class PageInput {
 
   bool ended() const { return ended_; }
   // The link's events are still being given.
-  bool replaying() const { return !ended_ && !replay_.empty(); }
+  bool replaying() const { return !ended_ && next_ < replay_.size(); }
   // A key that take() gives without asking the page: the link's next one,
   // or one found at a check.
   bool key_at_hand() const;
@@ -51,7 +52,8 @@ class PageInput {
 
   TypedKey typed_;
   Written written_;
-  std::deque<LinkEvent> replay_;
+  std::vector<LinkEvent> replay_;
+  std::size_t next_ = 0;  // the next of replay_ to give
   bool input_ends_after_replay_ = false;
   bool ended_ = false;
   std::optional<Key> found_;   // taken at a check, for the next take()

@@ -48,9 +48,11 @@ TEST(RunLink, EachEventIsWrittenShortAndReadBack) {
 }
 
 TEST(RunLink, AWholeRunReadsBackAsWritten) {
+  // clang-format off
   const std::vector<LinkEvent> run = {key('A'), key(13), key('1'), key('0'), key(13), reading(1700000000),
-                                      reading(1700000000), reading(1700000001), key(0xA5), key(8),
-                                      scan(59), key('x', 3), reading(3), key(' ')};
+                                      reading(1700000000), reading(1700000001), key(0xA5), key(8), scan(59),
+                                      key('x', 3), reading(3), key(' ')};
+  // clang-format on
   std::string text;
   std::optional<std::uint32_t> previous;
   for (const LinkEvent& e : run) {

@@ -56,8 +56,8 @@ class PageInput {
   std::size_t next_ = 0;  // the next of replay_ to give
   bool input_ends_after_replay_ = false;
   bool ended_ = false;
-  std::optional<Key> found_;   // taken at a check, for the next take()
-  int checks_ = 0;             // checks since the key before
+  std::optional<Key> found_;  // taken at a check, for the next take()
+  int checks_ = 0;            // checks since the key before
   std::optional<std::uint32_t> last_reading_;
 };
 

@@ -39,7 +39,10 @@ TEST(RunLink, EachEventIsWrittenShortAndReadBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(link_text(c.event, c.previous), c.text);
-    std::string text = c.previous ? "$" + std::to_string(*c.previous) + ";" + c.text : c.text;
+    // After the reading before it, where it has one.
+    std::string text;
+    if (c.previous) text = link_text(reading(*c.previous), {});
+    text += c.text;
     const ReadLink read = read_link(text);
     EXPECT_FALSE(read.input_ends);
     ASSERT_FALSE(read.events.empty());

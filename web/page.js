@@ -364,6 +364,7 @@
         link.href = location.href;
         link.textContent = '#' + which.name + ':' + (text.length > 40 ? text.slice(0, 40) + '…' : text);
         status.appendChild(link);
+        screen.fit();
       };
       (navigator.clipboard ? navigator.clipboard.writeText(location.href) : Promise.reject()).then(
         () => done(true),

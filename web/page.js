@@ -223,6 +223,7 @@
     which.id = id || 'run-' + Date.now() + '-' + ++runNumber;
     runs.set(which.id, which);
     history.replaceState({ run: which.id }, '');
+    leave();
     active = which;
     keys.attach(which);
     speech.reset(which.replaying);
@@ -266,8 +267,15 @@
     }).catch((error) => finish(which, -1, String((error && error.message) || error || '')));
   }
 
-  function showList() {
+  // The run shown is left: only what a link to it needs is kept, not the
+  // keys it never took.
+  function leave() {
+    if (active) active.keys = new KeyQueue();
     active = null;
+  }
+
+  function showList() {
+    leave();
     keys.attach(null);
     run.hidden = true;
     list.hidden = false;

@@ -4,12 +4,11 @@
 // run left; a link edited so that it no longer fits its run ending as a
 // native run whose input ended.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch, openSite } from './support/browser.mjs';
-import { lastSnapshot, renderedText, runNative, site, snapshotPicture } from './support/native.mjs';
+import { browserAndSite, openSite } from './support/browser.mjs';
+import { lastSnapshot, renderedText, runNative, snapshotPicture } from './support/native.mjs';
 import { assertSamePicture } from './support/pictures.mjs';
-import { serve } from './support/server.mjs';
 
 const KURSY_GAME = '100\n10\n50\n20\n20\n30\n5\n1\n';
 const CLOCK = 1700000000;
@@ -44,26 +43,18 @@ async function linkOf(s) {
 }
 
 describe('links to a run', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launch();
-    server = await serve(site);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = browserAndSite();
 
   // A page opened at `url` with its clock at `seconds`.
   async function openAt(url, seconds = CLOCK) {
-    const s = await openSite(browser, 'about:blank');
+    const s = await openSite(suite.browser, 'about:blank');
     await stopClock(s, seconds);
     await s.page.goto(url);
     return s;
   }
 
   test("kursy's link in the middle of the game and at its end replays it with its clock readings", async () => {
-    const s = await openAt(server.url + 'index.html#kursy');
+    const s = await openAt(suite.server.url + 'index.html#kursy');
     await s.keyWait(400);
     await s.type(KURSY_GAME);
     await s.keyWait(400);
@@ -98,7 +89,7 @@ describe('links to a run', () => {
 
   test("orbita's flight stopped at a check replays to the same pass", async () => {
     // A key typed ahead stops the flight at its first check, as natively.
-    const s = await openAt(server.url + 'index.html#orbita');
+    const s = await openAt(suite.server.url + 'index.html#orbita');
     await s.keyWait(480);
     await s.type(ORBIT.slice(0, -1));
     await s.typeAtOnce('\nx');
@@ -111,7 +102,7 @@ describe('links to a run', () => {
     assertSamePicture(await replayed.canvas(), snapshotPicture(native.dir, 3), 'stopped at the first check');
 
     // A key typed during a long flight, at a check far into it.
-    const live = await openAt(server.url + 'index.html#orbita');
+    const live = await openAt(suite.server.url + 'index.html#orbita');
     await live.keyWait(480);
     await live.type(SLOW_FALL);
     await new Promise((resolve) => setTimeout(resolve, 1500));
@@ -128,7 +119,7 @@ describe('links to a run', () => {
   });
 
   test('forward after back goes on with the run where it was left', async () => {
-    const s = await openAt(server.url + 'index.html');
+    const s = await openAt(suite.server.url + 'index.html');
     await s.start('gielda');
     const half = WORKED_GAME.slice(0, WORKED_GAME.indexOf('C'));
     await s.type(half);
@@ -165,7 +156,7 @@ describe('links to a run', () => {
       { program: 'staz', link: '6/0~_', input: '6', status: 0 },
     ];
     for (const c of cases) {
-      const s = await openAt(server.url + `index.html#${c.program}:${c.link}`);
+      const s = await openAt(suite.server.url + `index.html#${c.program}:${c.link}`);
       await s.waitFor('ended');
       const native = runNative(c.program, c.input, { SYMULACJE_CLOCK: String(CLOCK) });
       assert.equal(native.status, c.status, native.err);

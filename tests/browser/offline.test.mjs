@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launch, openSite } from './support/browser.mjs';
+import { browserAndSite, launch, openSite } from './support/browser.mjs';
 import { lastSnapshot, renderedText, runNative, site } from './support/native.mjs';
 import { assertSamePicture } from './support/pictures.mjs';
 import { serve } from './support/server.mjs';
@@ -153,18 +153,10 @@ describe('the page as an app', () => {
 // Where a page is served over plain HTTP from another machine, the browser
 // runs no service worker: the page works as ever, without one.
 describe('the page over plain HTTP', () => {
-  let browser, server;
-  before(async () => {
-    server = await serve(site);
-    browser = await launch([`--host-resolver-rules=MAP symulacje.test 127.0.0.1`]);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = browserAndSite(['--host-resolver-rules=MAP symulacje.test 127.0.0.1']);
 
   test('works as before, without a service worker or a manifest', async () => {
-    const s = await openSite(browser, `http://symulacje.test:${server.port}/index.html`);
+    const s = await openSite(suite.browser, `http://symulacje.test:${suite.server.port}/index.html`);
     assert.equal(await s.page.evaluate(() => window.isSecureContext), false);
     await playsAsNatively(s, 'staz', '60\n\n');
     assert.equal(await s.page.evaluate(() => document.querySelector('link[rel="manifest"]')), null);

@@ -2,14 +2,13 @@
 // shows exactly what the native program shows for the same keys.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { PHONE, launch, openSite } from './support/browser.mjs';
+import { PHONE, browserAndSite, openSite } from './support/browser.mjs';
 import { assertSamePicture, colourAt } from './support/pictures.mjs';
 import { decodePng } from './support/png.mjs';
 import { lastSnapshot, renderedText, runNative, site, snapshotPicture } from './support/native.mjs';
-import { serve } from './support/server.mjs';
 
 const WORKED_GAME = 'A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n';
 const TWO_PROCESSORS = '2\n4\n30\n50\n40\n50\n';
@@ -38,18 +37,10 @@ async function expectEndsAsNatively(site, program, keys) {
 }
 
 describe('the page in Chromium', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launch();
-    server = await serve(site);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = browserAndSite();
 
   async function open(viewport) {
-    const s = await openSite(browser, server.url + 'index.html', viewport);
+    const s = await openSite(suite.browser, suite.server.url + 'index.html', viewport);
     return s;
   }
 
@@ -248,7 +239,7 @@ describe('the page in Chromium', () => {
   });
 
   test('the page works opened from disk (file://)', async () => {
-    const s = await openSite(browser, pathToFileURL(path.join(site, 'index.html')).href);
+    const s = await openSite(suite.browser, pathToFileURL(path.join(site, 'index.html')).href);
     await s.start('staz');
     await expectEndsAsNatively(s, 'staz', '60\n\n');
     assert.deepEqual(s.errors, []);

@@ -3,7 +3,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { after, before } from 'node:test';
+
 import puppeteer from 'puppeteer-core';
+
+import { site } from './native.mjs';
+import { serve } from './server.mjs';
 
 // The browser: SYMULACJE_CHROMIUM, or the first of the usual names on PATH.
 export function chromiumPath() {
@@ -30,6 +35,21 @@ export async function launch(extra = []) {
   // Chromium refuses to start as root with its sandbox.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// For the suite it is called in: a browser launched with `args`, and the
+// built site served, as `.browser` and `.server` of what it returns.
+export function browserAndSite(args = []) {
+  const suite = {};
+  before(async () => {
+    suite.browser = await launch(args);
+    suite.server = await serve(site);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
 }
 
 // One tab on the site, with every error the page raises kept for the test.

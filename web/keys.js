@@ -1,7 +1,8 @@
 // Keys for the program: the page's keyboard events while the screen has the
-// focus; on a touch screen, the system's own keyboard through an input kept
-// out of sight (its text arrives as input events, also what a phone's
-// autocorrect or prediction sends), and a row of the keys it lacks.
+// focus, and text pasted there; on a touch screen, the system's own
+// keyboard through an input kept out of sight (its text arrives as input
+// events, also what a phone's autocorrect or prediction sends, or a paste),
+// and a row of the keys it lacks.
 'use strict';
 
 (function () {
@@ -20,6 +21,10 @@
   let target = null; // the run the keys go to
   let typed = ''; // what the hidden input held when last read
   let composing = false;
+  // Past this the hidden input is emptied once read: a word autocorrect
+  // replaces is never that long, and a long paste is not compared again
+  // with every key that follows it.
+  const KEPT_TYPING = 256;
 
   function send(key, event = {}) {
     if (!target) return;
@@ -39,6 +44,8 @@
     if (!onScreen && !onTyping) return;
     const character = [...event.key].length === 1;
     const ctrlLetter = event.ctrlKey && !event.altKey && character && /^[a-z]$/i.test(event.key);
+    // Ctrl-V is the browser's paste, which comes as text (below).
+    if (ctrlLetter && /^v$/i.test(event.key)) return;
     let taken =
       !event.metaKey &&
       !(event.key === 'Tab' && event.shiftKey) &&
@@ -64,6 +71,7 @@
     for (let i = same; i < before.length; i++) send('Backspace');
     for (const c of now.slice(same)) send(c === '\n' ? 'Enter' : c);
     typed = typing.value;
+    if (typed.length > KEPT_TYPING) clearTyping();
   }
   typing.addEventListener('compositionstart', () => (composing = true));
   typing.addEventListener('compositionend', () => {
@@ -72,6 +80,15 @@
   });
   typing.addEventListener('input', (event) => {
     if (!event.isComposing) read();
+  });
+
+  // Text pasted on the screen, each character a key: a line break is
+  // Enter, a tab Tab.
+  document.addEventListener('paste', (event) => {
+    if (!target || (document.activeElement !== canvas && document.activeElement !== document.body)) return;
+    event.preventDefault();
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    for (const c of text.replace(/\r\n?/g, '\n')) send(c === '\n' ? 'Enter' : c === '\t' ? 'Tab' : c);
   });
 
   // The row's keys keep the focus where it is, so the system keyboard stays.

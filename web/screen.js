@@ -27,23 +27,25 @@
   const touch = () => window.matchMedia('(pointer: coarse)').matches;
 
   // The scale: whole device pixels per screen pixel, as large as fits, so
-  // that every pixel of the screen is the same square. On a touch screen,
-  // where the largest whole scale would leave much of the width empty (a
-  // phone), the screen fills the width instead, each pixel still drawn
-  // unsmoothed (image-rendering: pixelated), some a device pixel wider.
+  // that every pixel of the screen is the same square. Where not even one
+  // device pixel a screen pixel fits (a narrow window), and on a touch
+  // screen where the largest whole scale would leave much of the width
+  // empty (a phone), the screen fills the room instead, each pixel still
+  // drawn unsmoothed (image-rendering: pixelated), some a device pixel
+  // wider than others.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = document.getElementById('screen-box');
     const width = box.clientWidth || window.innerWidth;
     const viewport = window.visualViewport ? window.visualViewport.height : window.innerHeight;
     let reserved = 24;
-    for (const id of ['toolbar', 'keyrow', 'ended']) {
+    for (const id of ['toolbar', 'keyrow', 'hint', 'ended']) {
       const part = document.getElementById(id);
       if (!part.hidden && part.offsetParent !== null) reserved += part.offsetHeight + 8;
     }
     const room = Math.max(1e-3, Math.min(width / canvas.width, Math.max(100, viewport - reserved) / canvas.height));
     const whole = Math.floor(room * ratio);
-    const scale = whole >= 1 && (!touch() || whole >= 0.9 * room * ratio) ? whole / ratio : touch() ? room : 1 / ratio;
+    const scale = whole >= 1 && (!touch() || whole >= 0.9 * room * ratio) ? whole / ratio : room;
     canvas.style.width = (canvas.width * scale).toFixed(3) + 'px';
     canvas.style.height = (canvas.height * scale).toFixed(3) + 'px';
     canvas.dataset.scale = (scale * ratio).toFixed(3);
@@ -91,7 +93,7 @@
 
   // The text screen as plain UTF-8 text (on the graphics surface, its texts).
   function copy() {
-    return navigator.clipboard.writeText(text);
+    return navigator.clipboard ? navigator.clipboard.writeText(text) : Promise.reject(new Error('no clipboard'));
   }
 
   function clear() {

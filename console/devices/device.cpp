@@ -28,7 +28,8 @@ Device::~Device() {
   while (!parts_.empty()) parts_.pop_back();
 }
 
-void Device::collect() {
+void Device::collect(InputEvents::Asked asked) {
+  events_.asked(asked);
   for (InputSource* source : sources_) source->collect(events_);
   if (events_.interrupted()) {
     // Nothing may hold the run up now, a display that stopped answering
@@ -77,8 +78,14 @@ std::optional<Key> Device::read_key() {
 
 bool Device::key_ready() {
   show(Moment::Why::Frame);
-  collect();
+  collect(InputEvents::Asked::Check);
   return !events_.keys().empty() || input_ended();
+}
+
+std::uint32_t Device::clock(std::uint32_t system_seconds) {
+  for (InputSource* source : sources_)
+    if (const auto reading = source->clock(system_seconds)) return *reading;
+  return system_seconds;
 }
 
 void Device::text_written(std::string_view cp852) {

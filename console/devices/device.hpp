@@ -9,6 +9,7 @@
 // (devices/device_error.hpp); a device never prints or exits itself.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ class Device {
   bool key_ready();
   // Text as it reached the screen, in code page 852.
   void text_written(std::string_view cp852);
+  // The calendar clock as the run reads it, given the system's: a source
+  // that replays a run's input gives that run's readings.
+  std::uint32_t clock(std::uint32_t system_seconds);
   // Last call, at exit: leave the user's screen or terminal in order.
   void shutdown();
   // Lets another program have the terminal or the window until take_back:
@@ -67,7 +71,7 @@ class Device {
  private:
   // Takes what every source has; an interrupt ends the run here, and a
   // screen no longer known is shown anew.
-  void collect();
+  void collect(InputEvents::Asked asked = InputEvents::Asked::Wait);
   void show(Moment::Why why, bool keys_waiting = false);
   bool input_ended() const;
   // Sleeps until a source has something or `timeout_ms` passes (-1: no limit).

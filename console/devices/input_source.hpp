@@ -5,8 +5,10 @@
 // (devices/device_error.hpp); a source never prints or exits.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 
 #include "core/key.hpp"
 #include "devices/device_part.hpp"
@@ -16,6 +18,12 @@ namespace symulacje {
 // What the sources hand the device at a time.
 class InputEvents {
  public:
+  // Why the device looks: for a key wait (or before one), or to check
+  // whether a key is there during a long computation (kbhit).
+  enum class Asked { Wait, Check };
+  Asked asked() const { return asked_; }
+  void asked(Asked why) { asked_ = why; }
+
   void key(Key key) { keys_.push_back(key); }
   // The user asked for the end: Ctrl-C, or the window closed.
   void interrupt() { interrupted_ = true; }
@@ -28,6 +36,7 @@ class InputEvents {
   std::deque<Key>& keys() { return keys_; }
 
  private:
+  Asked asked_ = Asked::Wait;
   std::deque<Key> keys_;
   bool interrupted_ = false;
   bool redraw_ = false;
@@ -52,6 +61,11 @@ class InputSource : public virtual DevicePart {
   // itself, up to `timeout_ms` (-1: no limit), for something to come.
   virtual bool waits_itself() const { return false; }
   virtual void wait(int /*timeout_ms*/) {}
+
+  // The calendar clock as the run reads it, given the system's: nullopt
+  // but for a source that replays a run's input, which gives that run's
+  // readings.
+  virtual std::optional<std::uint32_t> clock(std::uint32_t /*system_seconds*/) { return std::nullopt; }
 
   // The run is ending at the user's word: nothing may hold it up now.
   virtual void ending() {}

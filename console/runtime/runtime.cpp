@@ -288,10 +288,10 @@ Painter& Runtime::painter() {
   return screen_.painter();
 }
 
-std::int32_t Runtime::clock() const {
-  const std::uint32_t seconds =
-      settings_.clock ? *settings_.clock : static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
-  return static_cast<std::int32_t>(seconds);
+std::int32_t Runtime::clock() {
+  if (settings_.clock) return static_cast<std::int32_t>(*settings_.clock);
+  const auto system = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
+  return static_cast<std::int32_t>(with_device([&] { return device_->clock(system); }));
 }
 
 int Runtime::run_program(const std::string& path, const std::string& name) {

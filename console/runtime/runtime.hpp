@@ -56,7 +56,9 @@ class Runtime {
   bool graphics_open() const { return screen_.surface_open(); }
 
   RandomSource& random() { return random_; }
-  std::int32_t clock() const;
+  // The calendar clock in seconds: the fixed one of the settings, else the
+  // system's as the device gives it (a replayed run's own readings).
+  std::int32_t clock();
 
   // Runs another program with the device handed over to it meanwhile, and
   // draws the screen again after it; its exit status, or -1 when it could

@@ -1,16 +1,17 @@
 // Benchmark rows of the page, for scripts/bench.sh (bench/browser_rows.cpp
 // prints them in its table): orbita's flight on the page against the native
 // program's, side by side in rounds; the frames a second the page shows of
-// it; the time to load the page and start a program; the bytes the page
-// and one program take to transfer. One row a line, tab-separated:
-// measurement, result, goal, verdict, detail.
+// it; a megabyte pasted; the time to load the page and start a program, as
+// served, at a first visit with the service worker and with no network
+// after it; the bytes the page and one program take to transfer. One row a
+// line, tab-separated: measurement, result, goal, verdict, detail.
 //   SYMULACJE_SITE=... SYMULACJE_NATIVE_BIN=... node bench.mjs [ROUNDS]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { launch, openSite } from './support/browser.mjs';
+import { PHONE, launch, openSite } from './support/browser.mjs';
 import { nativeBin, site } from './support/native.mjs';
 import { serve } from './support/server.mjs';
 
@@ -73,13 +74,34 @@ async function pageFlight(browser, url) {
   return result;
 }
 
+// Milliseconds from pasting a mebibyte of digits at staz's prompt to its
+// key wait after taking them all (127 of them into the line).
+async function paste(browser, url) {
+  const s = await openSite(browser, url + '#staz', { ...PHONE });
+  await s.page.waitForFunction(() => document.body.dataset.waiting === 'key');
+  const ms = await s.page.evaluate(async (n) => {
+    const input = document.getElementById('typing');
+    input.value = '1'.repeat(n);
+    const start = performance.now();
+    input.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
+    while (window.symulacje.keysWaiting() > 0 || document.body.dataset.waiting !== 'key')
+      await new Promise((resolve) => setTimeout(resolve, 1));
+    return performance.now() - start;
+  }, 1 << 20);
+  await s.page.close();
+  return ms;
+}
+
 // Milliseconds to load the page, and from choosing a program to its first
-// screen; the bytes transferred for both.
-async function loadAndStart(browser, url) {
-  const page = await browser.newPage();
+// screen; the bytes transferred for both. `target`: the browser or one of
+// its contexts; `bypass`: past any service worker; `offline`: with no network.
+async function loadAndStart(target, url, { bypass = true, offline = false } = {}) {
+  const page = await target.newPage();
   await page.setCacheEnabled(false);
   const session = await page.createCDPSession();
   await session.send('Network.enable');
+  if (bypass) await session.send('Network.setBypassServiceWorker', { bypass: true });
+  if (offline) await page.setOfflineMode(true);
   // What crossed the network: not the data: URL a program reads its own
   // WebAssembly from.
   const served = new Set();
@@ -100,6 +122,29 @@ async function loadAndStart(browser, url) {
   await new Promise((resolve) => setTimeout(resolve, 200));
   await page.close();
   return { loaded, first, bytes };
+}
+
+// Visits in a fresh profile: the first, and the milliseconds from its start
+// until the service worker keeps the site whole; one more with the network,
+// through the service worker; one with no network, from what it keeps.
+async function visits(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const started = Date.now();
+    const first = await loadAndStart(context, url, { bypass: false });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(async () => (await caches.keys()).length === 1 && !!navigator.serviceWorker.controller, {
+      polling: 20,
+    });
+    const kept = Date.now() - started;
+    await page.close();
+    const again = await loadAndStart(context, url, { bypass: false });
+    const offline = await loadAndStart(context, url, { bypass: false, offline: true });
+    return { first, kept, again, offline };
+  } finally {
+    await context.close();
+  }
 }
 
 const browser = await launch();
@@ -132,6 +177,18 @@ try {
     `frames drawn during the ${pageSeconds.toFixed(1)} s flight; one each 65,536 passes at most`,
   );
 
+  const pastes = [];
+  for (let i = 0; i < rounds; i++) pastes.push(await paste(browser, url));
+  const pasted = median(pastes) / 1000;
+  row(
+    '8. 1 MiB pasted, Chromium page',
+    `${pasted.toFixed(2)} s`,
+    '≤ 2 s',
+    pasted <= 2 ? 'met' : 'MISSED',
+    `staz's prompt takes 1,048,576 digits (127 into the line), the page's turn each frame; rounds ` +
+      `${(Math.min(...pastes) / 1000).toFixed(2)}..${(Math.max(...pastes) / 1000).toFixed(2)} s`,
+  );
+
   const loads = [];
   for (let i = 0; i < rounds; i++) loads.push(await loadAndStart(browser, url));
   const loaded = median(loads.map((l) => l.loaded)), first = median(loads.map((l) => l.first));
@@ -140,8 +197,30 @@ try {
     `${loaded + first} ms`,
     '(none yet)',
     '',
-    `page ${loaded} ms, then gielda's first screen ${first} ms (from 127.0.0.1, no cache)`,
+    `page ${loaded} ms, then gielda's first screen ${first} ms (from 127.0.0.1, no cache, past the service worker)`,
   );
+  const kept = [];
+  for (let i = 0; i < rounds; i++) kept.push(await visits(browser, url));
+  const total = (l) => l.loaded + l.first;
+  const keptFiles = JSON.parse(/const FILES = (\[.*\]);/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1]);
+  const keptBytes = keptFiles.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+  const visit = (what, measure, detail) =>
+    row(
+      `8. page load and program start, ${what}, Chromium`,
+      `${median(kept.map((k) => total(measure(k))))} ms`,
+      '(none yet)',
+      '',
+      `page ${median(kept.map((k) => measure(k).loaded))} ms, then gielda's first screen ` +
+        `${median(kept.map((k) => measure(k).first))} ms; ${detail}`,
+    );
+  visit(
+    'first visit',
+    (k) => k.first,
+    `a fresh profile; the service worker then keeps the site whole (${keptFiles.length} files, ` +
+      `${(keptBytes / 1024).toFixed(0)} KiB) ${median(kept.map((k) => k.kept))} ms after the visit began`,
+  );
+  visit('next visit', (k) => k.again, 'through the service worker, network first');
+  visit('offline', (k) => k.offline, "from the service worker's cache, with no network");
   const bytes = loads[0].bytes;
   const largest = Math.max(...fs.readdirSync(path.join(site, 'programs')).map((f) => fs.statSync(path.join(site, 'programs', f)).size));
   row(

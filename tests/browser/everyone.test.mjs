@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { PHONE, launch, openSite } from './support/browser.mjs';
+import { assertSamePicture } from './support/pictures.mjs';
 import { decodePng } from './support/png.mjs';
 import {
   lastSnapshot,
@@ -26,21 +27,6 @@ const WORKED_GAME = 'A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n';
 const VERDICT = 'Niestety grajac na gieldzie straciles 156.32 zlotych.';
 const TWO_PROCESSORS = '2\n4\n30\n50\n40\n50\n';
 const STRAIGHT_FALL = '320\n240\n1000000\n420\n240\n0\n1\n0\n1\n';
-
-function assertSamePicture(actual, expected, what) {
-  assert.equal(`${actual.width}x${actual.height}`, `${expected.width}x${expected.height}`, `${what}: size`);
-  let differ = 0;
-  for (let i = 0; i < actual.rgb.length; i += 3) differ += actual.rgb.compare(expected.rgb, i, i + 3, i, i + 3) !== 0;
-  assert.equal(differ, 0, `${what}: pixels that differ`);
-}
-
-async function waitForKeyWait(s, height) {
-  await s.page.waitForFunction(
-    (h) => document.body.dataset.waiting === 'key' && document.getElementById('screen').height === h,
-    { timeout: 60000 },
-    height,
-  );
-}
 
 // Serious and critical findings of axe-core on the page as it stands.
 async function audit(s, what) {
@@ -71,7 +57,7 @@ describe('the page for everyone', () => {
   test('on a phone the worked game is played through the system keyboard and the row of keys', async () => {
     const s = await openSite(browser, server.url + 'index.html', PHONE);
     await s.page.tap('[data-program="gielda"]');
-    await waitForKeyWait(s, 400);
+    await s.keyWait(400);
     assert.equal(await s.page.evaluate(() => document.activeElement.id), 'typing', 'the system keyboard is asked for');
     assert.ok(await s.page.$eval('#keyrow', (e) => e.offsetHeight > 0), 'the row of keys shows');
     const width = await s.page.$eval('#screen', (e) => e.getBoundingClientRect().width);
@@ -95,7 +81,7 @@ describe('the page for everyone', () => {
       input.dispatchEvent(new CompositionEvent('compositionend', { data: 'C' }));
     });
     await s.typeOnPhone('\n20\n30\n10\n1\n');
-    await waitForKeyWait(s, 400);
+    await s.keyWait(400);
     await s.page.tap('#keyrow [data-key=" "]');
     await s.waitFor('ended');
     const keys = 'Żuk\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n ';
@@ -113,13 +99,125 @@ describe('the page for everyone', () => {
 
   test("the row's F1 ends both of orbita's key waits", async () => {
     const s = await openSite(browser, server.url + 'index.html#orbita', PHONE);
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     await s.typeOnPhone(STRAIGHT_FALL);
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     await s.page.waitForFunction(() => document.getElementById('spoken').textContent.includes('Ekran graficzny'));
     await s.page.tap('#keyrow [data-key="F1"]');
     await s.waitFor('ended');
     assert.deepEqual(s.errors, []);
+  });
+
+  test("orbita's dialogue on the surface is said line by line as a text program's, and each new picture once", async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    await s.start('orbita');
+    await s.keyWait(480);
+    await s.type(STRAIGHT_FALL);
+    // The flight over, at its key wait: the dialogue is cleared from the surface.
+    await s.page.waitForFunction(
+      () => document.body.dataset.waiting === 'key' && !document.getElementById('screen-text').textContent.includes('krok'),
+    );
+    await s.type('ab');
+    await s.waitFor('ended');
+    const log = await s.page.$$eval('#spoken p', (ps) => ps.map((p) => p.textContent));
+    // prettier-ignore
+    assert.deepEqual(log, [
+      'Parametry planety', 'Ekran graficzny.', 'x=', '320', 'y=', '240', 'masa=', '1000000',
+      'Parametry statku', 'x=', '420', 'y=', '240', 'kat=', '0', 'masa=', '1', 'v=', '0',
+      'krok symulacji=', '1',
+      'Ekran graficzny.',
+      'Program zakończył pracę.',
+    ]);
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('the screen fits a narrow window, text and graphics, down to 320 px, with nothing off the page', async () => {
+    for (const width of [600, 500, 320]) {
+      for (const viewport of [{ width, height: 800, deviceScaleFactor: 1 }, { ...PHONE, width, height: 700 }]) {
+        const s = await openSite(browser, server.url + 'index.html#harmonogram', viewport);
+        const within = async (what) => {
+          const { left, right, page, room } = await s.page.evaluate(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return {
+              left: r.left,
+              right: r.right,
+              page: document.documentElement.scrollWidth,
+              room: document.documentElement.clientWidth,
+            };
+          });
+          const where = `${what} in ${width} px${viewport.hasTouch ? ' on a phone' : ''}`;
+          assert.ok(left >= 0 && right <= room + 0.5, `${where}: the screen from ${left} to ${right} px`);
+          assert.ok(page <= room, `${where}: the page is ${page} px wide`);
+        };
+        await s.keyWait(400);
+        await within('the text screen');
+        await s.type(TWO_PROCESSORS);
+        await s.keyWait(480);
+        await within('the chart');
+        await s.page.close();
+      }
+    }
+  });
+
+  test('the page says how to leave the screen, and Shift-Tab does', async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    await s.start('stopnie');
+    await s.keyWait(400);
+    const hint = await s.page.$eval('#hint', (e) => {
+      const r = e.getBoundingClientRect();
+      return { text: e.textContent, shown: r.height > 0 && r.bottom <= window.innerHeight };
+    });
+    assert.ok(hint.shown, 'the hint is in view');
+    assert.match(hint.text, /Shift\+Tab/);
+    assert.match(await s.page.$eval('#screen', (e) => e.getAttribute('aria-describedby')), /\bhint\b/);
+    await s.press('Tab', ['Shift']);
+    assert.equal(await s.page.evaluate(() => document.activeElement.tagName), 'BUTTON');
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('after saving or copying, the keys go to the screen again, not to the button', async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    const session = await s.page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await s.start('stopnie');
+    await s.keyWait(400);
+    await s.page.click('#copy');
+    assert.equal(await s.page.evaluate(() => document.activeElement.id), 'screen', 'after copying');
+    await s.type('4');
+    await s.page.click('#save');
+    assert.equal(await s.page.evaluate(() => document.activeElement.id), 'screen', 'after saving');
+    // A space or Enter that pressed the button again would not reach the program.
+    await s.type('\n ');
+    await s.waitFor('ended');
+    const native = runNative('stopnie', '4\n ');
+    assertSamePicture(await s.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), 'the last screen');
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('text pasted on the screen with Ctrl-V is typed into the program, a line break as Enter', async () => {
+    const s = await openSite(browser, server.url + 'index.html');
+    await s.start('stopnie');
+    await s.keyWait(400);
+    await s.page.evaluate(() => navigator.clipboard.writeText('3\r\n'));
+    await s.page.keyboard.down('Control');
+    await s.page.keyboard.press('KeyV', { commands: ['paste'] });
+    await s.page.keyboard.up('Control');
+    await s.page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('dost'));
+    await s.type(' ');
+    await s.waitFor('ended');
+    const native = runNative('stopnie', '3\n ');
+    assertSamePicture(await s.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), 'the last screen');
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('a malformed link shows the list', async () => {
+    for (const hash of ['#%E2%82%AC%ZZ', '#%', '#nic']) {
+      const s = await openSite(browser, server.url + 'index.html' + hash);
+      await s.waitFor('list');
+      assert.equal(await s.page.$eval('#list', (e) => e.hidden), false, hash);
+      assert.deepEqual(s.errors, [], hash);
+      await s.page.close();
+    }
   });
 
   test('the page, a running program and its end pass an accessibility audit, on a desktop and on a phone', async () => {
@@ -127,7 +225,7 @@ describe('the page for everyone', () => {
       const s = await openSite(browser, server.url + 'index.html', viewport);
       await audit(s, 'the list');
       await s.start('stopnie');
-      await waitForKeyWait(s, 400);
+      await s.keyWait(400);
       await audit(s, 'a program at its prompt');
       await s.type('5\n\n');
       await s.waitFor('ended');
@@ -138,20 +236,20 @@ describe('the page for everyone', () => {
 
   test('a link opens its program, back returns to the list, forward to the program, with no reload', async () => {
     const s = await openSite(browser, server.url + 'index.html#harmonogram');
-    await waitForKeyWait(s, 400);
+    await s.keyWait(400);
     assert.equal(await s.page.evaluate(() => document.body.dataset.program), 'harmonogram');
     await s.page.evaluate(() => (window.same_page = true));
     await s.page.goBack();
     await s.waitFor('list');
     assert.equal(await s.page.evaluate(() => location.hash), '');
     await s.page.goForward();
-    await waitForKeyWait(s, 400);
+    await s.keyWait(400);
     assert.equal(await s.page.evaluate(() => document.body.dataset.program), 'harmonogram');
     // From the list, the page's own back button goes back in the history.
     await s.page.click('#back');
     await s.waitFor('list');
     await s.page.click('[data-program="staz"]');
-    await waitForKeyWait(s, 400);
+    await s.keyWait(400);
     await s.page.goBack();
     await s.waitFor('list');
     assert.equal(await s.page.evaluate(() => window.same_page), true, 'the page was never loaded again');
@@ -172,7 +270,7 @@ describe('the page for everyone', () => {
 
     await s.start('harmonogram');
     await s.type(TWO_PROCESSORS);
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     const chart = runNative('harmonogram', TWO_PROCESSORS + '\n');
     assertSamePicture(await saved('harmonogram'), snapshotPicture(chart.dir, 2), 'the chart saved');
     const described = await s.page.$eval('#screen-text', (e) => e.textContent);

@@ -2,13 +2,13 @@
 // shows exactly what the native program shows for the same keys.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch, openSite } from './support/browser.mjs';
+import { PHONE, browserAndSite, openSite } from './support/browser.mjs';
+import { assertSamePicture, colourAt } from './support/pictures.mjs';
 import { decodePng } from './support/png.mjs';
 import { lastSnapshot, renderedText, runNative, site, snapshotPicture } from './support/native.mjs';
-import { serve } from './support/server.mjs';
 
 const WORKED_GAME = 'A\n100\n10\nB\n50\n20\nC\n20\n30\n10\n1\n\n';
 const TWO_PROCESSORS = '2\n4\n30\n50\n40\n50\n';
@@ -18,27 +18,6 @@ const ORBIT = '320\n240\n1000000\n420\n240\n90\n1\n7.746\n0.01\n';
 // A slow fall of 17 million passes, long enough to watch.
 const SLOW_FALL = '320\n240\n1000000\n620\n240\n0\n1\n0\n0.0000057220458984375\n';
 const BROWN = [170, 85, 0];
-
-// Equal pictures, or the first pixel that differs and how many do.
-function assertSamePicture(actual, expected, what) {
-  assert.equal(`${actual.width}x${actual.height}`, `${expected.width}x${expected.height}`, `${what}: size`);
-  let first = -1, count = 0;
-  for (let i = 0; i < actual.width * actual.height; i++) {
-    if (actual.rgb.compare(expected.rgb, i * 3, i * 3 + 3, i * 3, i * 3 + 3) !== 0) {
-      if (first < 0) first = i;
-      count++;
-    }
-  }
-  if (count) {
-    const at = (p) => [...p.rgb.subarray(first * 3, first * 3 + 3)].join(',');
-    const x = first % actual.width, y = Math.floor(first / actual.width);
-    assert.fail(`${what}: ${count} pixels differ, the first at (${x}, ${y}): ${at(actual)} instead of ${at(expected)}`);
-  }
-}
-
-function colourAt(picture, x, y) {
-  return [...picture.rgb.subarray((y * picture.width + x) * 3, (y * picture.width + x) * 3 + 3)];
-}
 
 function countColour(picture, [r, g, b]) {
   let n = 0;
@@ -57,27 +36,11 @@ async function expectEndsAsNatively(site, program, keys) {
   assertSamePicture(await site.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), program);
 }
 
-async function waitForKeyWait(site, height) {
-  await site.page.waitForFunction(
-    (h) => document.body.dataset.waiting === 'key' && document.getElementById('screen').height === h,
-    { timeout: 60000 },
-    height,
-  );
-}
-
 describe('the page in Chromium', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launch();
-    server = await serve(site);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const suite = browserAndSite();
 
   async function open(viewport) {
-    const s = await openSite(browser, server.url + 'index.html', viewport);
+    const s = await openSite(suite.browser, suite.server.url + 'index.html', viewport);
     return s;
   }
 
@@ -99,7 +62,7 @@ describe('the page in Chromium', () => {
     const s = await open({ width: 1400, height: 1100, deviceScaleFactor: 1 });
     await s.start('harmonogram');
     await s.type(TWO_PROCESSORS);
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     const native = runNative('harmonogram', TWO_PROCESSORS + '\n');
     const chart = snapshotPicture(native.dir, 2);
     assertSamePicture(await s.canvas(), chart, 'canvas');
@@ -128,7 +91,7 @@ describe('the page in Chromium', () => {
     // The key typed ahead stops the flight at its first check, as natively.
     await s.type(ORBIT.slice(0, -1));
     await s.typeAtOnce('\nx');
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     const native = runNative('orbita', ORBIT + 'x' + 'ab');
     assertSamePicture(await s.canvas(), snapshotPicture(native.dir, 3), 'stopped orbit');
     // F1 is two codes: the chart's key wait takes the first, the text
@@ -142,7 +105,7 @@ describe('the page in Chromium', () => {
     const s = await open();
     await s.start('orbita');
     await s.type(STRAIGHT_FALL);
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     const native = runNative('orbita', STRAIGHT_FALL + 'ab');
     assertSamePicture(await s.canvas(), snapshotPicture(native.dir, 2), 'straight fall');
     await s.type('ab');
@@ -174,7 +137,7 @@ describe('the page in Chromium', () => {
     assert.ok(later > early, `the trajectory grows during the flight (${early} pixels, then ${later})`);
     assert.notEqual(await s.page.evaluate(() => document.body.dataset.waiting), 'key', 'still flying');
     await s.type('x');
-    await waitForKeyWait(s, 480);
+    await s.keyWait(480);
     await s.type('ab');
     await s.waitFor('ended');
     assert.deepEqual(s.errors, []);
@@ -208,8 +171,75 @@ describe('the page in Chromium', () => {
     assert.deepEqual(s.errors, []);
   });
 
+  test('the last screen stays after the end until R or the button runs the program again', async () => {
+    const s = await open();
+    await s.start('gielda');
+    await expectEndsAsNatively(s, 'gielda', WORKED_GAME);
+    const last = await s.canvas();
+    assert.equal(await s.page.evaluate(() => document.activeElement.id), 'screen', 'the keys still go to the screen');
+    assert.match(await s.page.$eval('#again', (e) => e.textContent), /Uruchom ponownie \(R\)/);
+    // An Enter held a little long, and any other key, end nothing more.
+    await s.type('\n\n x');
+    await s.press('Enter');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await s.state(), 'ended');
+    assertSamePicture(await s.canvas(), last, 'the last screen');
+    await s.type('r');
+    await s.keyWait(400);
+    assert.equal(await s.state(), 'running');
+    await expectEndsAsNatively(s, 'gielda', WORKED_GAME);
+    await s.press('R', ['Shift']);
+    await s.keyWait(400);
+    assert.equal(await s.state(), 'running');
+    assert.deepEqual(s.errors, []);
+  });
+
+  test('a megabyte pasted is taken in slices with the page going on between them, and cut at 127 characters', async () => {
+    const s = await open(PHONE);
+    await s.page.tap('[data-program="staz"]');
+    await s.keyWait(400);
+    const pasted = '1'.repeat(1 << 20);
+    // Timers and frames while the keys are taken: each tick notes how many
+    // keys still wait.
+    const seen = await s.page.evaluate(async (text) => {
+      const ticks = [], frames = [];
+      let done = false;
+      const tick = () => {
+        if (done) return;
+        ticks.push(window.symulacje.keysWaiting());
+        setTimeout(tick, 5);
+      };
+      const frame = () => {
+        if (done) return;
+        frames.push(window.symulacje.keysWaiting());
+        requestAnimationFrame(frame);
+      };
+      const input = document.getElementById('typing');
+      input.value = text;
+      input.dispatchEvent(new InputEvent('input', { inputType: 'insertFromPaste' }));
+      tick();
+      requestAnimationFrame(frame);
+      while (window.symulacje.keysWaiting() > 0 || document.body.dataset.waiting !== 'key')
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      done = true;
+      return { ticks, frames };
+    }, pasted);
+    const during = (counts) => counts.filter((n) => n > 0 && n < pasted.length).length;
+    assert.ok(during(seen.ticks) >= 3, `timers while the keys were taken: ${during(seen.ticks)}`);
+    assert.ok(during(seen.frames) >= 3, `frames while the keys were taken: ${during(seen.frames)}`);
+    assert.match(await s.page.$eval('#link', (e) => e.textContent), /ponad 4000 klawiszy/);
+    assert.equal(await s.page.$eval('#link', (e) => e.getAttribute('aria-disabled')), 'true');
+    await s.typeOnPhone('\n');
+    await s.keyWait(400);
+    await s.page.tap('#keyrow [data-key=" "]');
+    await s.waitFor('ended');
+    const native = runNative('staz', pasted + '\n ');
+    assertSamePicture(await s.canvas(), renderedText(native.dir, lastSnapshot(native.dir)), 'staz after the paste');
+    assert.deepEqual(s.errors, []);
+  });
+
   test('the page works opened from disk (file://)', async () => {
-    const s = await openSite(browser, pathToFileURL(path.join(site, 'index.html')).href);
+    const s = await openSite(suite.browser, pathToFileURL(path.join(site, 'index.html')).href);
     await s.start('staz');
     await expectEndsAsNatively(s, 'staz', '60\n\n');
     assert.deepEqual(s.errors, []);

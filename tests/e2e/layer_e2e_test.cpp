@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/program_run.hpp"
 
 namespace {
@@ -121,6 +123,20 @@ TEST(Settings, AnInvalidSettingStopsTheRunBeforeAnythingShows) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+// A setting outside ASCII is read as the bytes of its UTF-8: a directory
+// named so, a clock that is no number (one whose low byte is a digit).
+TEST(Settings, AValueOutsideAsciiIsTakenAsItsUtf8Bytes) {
+  const std::filesystem::path directory = probe("clock", "").snapshots / "zdj\u0119cia";
+  const RunResult named = probe("clock", "", {{"SYMULACJE_SNAPSHOTS", directory.string()}});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_TRUE(std::filesystem::exists(directory / "001.txt"));
+
+  const RunResult clock = probe("clock", "", {{"SYMULACJE_CLOCK", "\u0131"}});
+  EXPECT_EQ(clock.exit_code, 2);
+  EXPECT_EQ(clock.out, "");
+  EXPECT_NE(clock.err.find("not '\u0131'"), std::string::npos) << clock.err;
 }
 
 }  // namespace

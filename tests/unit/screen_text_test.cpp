@@ -47,5 +47,33 @@ TEST(ScreenText, SurfaceTextsReadTopToBottomLeftToRightAndCoveredOnesAreGone) {
   EXPECT_EQ(surface_text(Framebuffer()), "");
 }
 
+// The dialogue typed on the surface (orbita's) leaves the picture as it was
+// for the page's log; what is drawn, and texts drawn with outtextxy, change it.
+TEST(ScreenText, ConsoleTextOnTheSurfaceIsNoPartOfTheDrawing) {
+  auto surface = std::make_unique<Framebuffer>();
+  Painter painter(*surface);
+  painter.reset();
+  const std::uint64_t blank = drawing_signature(*surface);
+  for (int column = 0; column < 6; ++column)
+    painter.text_cell(column, 0, Cell{static_cast<std::uint8_t>("x= 320"[column]), 0x07});
+  painter.text_cell(0, 1, Cell{'v', 0x1E});
+  EXPECT_EQ(drawing_signature(*surface), blank);
+  EXPECT_EQ(surface_text(*surface), "x= 320\nv\n");
+  EXPECT_EQ(drawn_text(*surface), "");
+  // Cleared: blank cells, still console text.
+  for (int column = 0; column < 6; ++column) painter.text_cell(column, 0, Cell{' ', 0x07});
+  EXPECT_EQ(drawing_signature(*surface), blank);
+
+  painter.put_pixel(2, 3, 8);  // over a console cell: the pixel is the drawing's now
+  const std::uint64_t dot = drawing_signature(*surface);
+  EXPECT_NE(dot, blank);
+  painter.put_pixel(300, 200, 8);
+  EXPECT_NE(drawing_signature(*surface), dot);
+  const std::uint64_t two_dots = drawing_signature(*surface);
+  painter.text(100, 100, "P1");
+  EXPECT_NE(drawing_signature(*surface), two_dots);
+  EXPECT_EQ(drawn_text(*surface), "P1\n");
+}
+
 }  // namespace
 }  // namespace symulacje

@@ -9,15 +9,22 @@
 namespace symulacje {
 namespace {
 
-// During a long drawing the page gets its turn about 60 times a second.
+// While the program works without waiting (a long drawing, typed keys
+// taken one after another), the page gets its turn about 60 times a second.
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 
 }  // namespace
 
 PageCanvas::PageCanvas(const Screen& screen)
-    : screen_(screen), picture_(screen, Clock::now()), text_mark_(screen.changes().mark(ChangeLog::Interest::Text)) {}
+    : screen_(screen),
+      picture_(screen, Clock::now()),
+      text_mark_(screen.changes().mark(ChangeLog::Interest::Text)),
+      described_mark_(screen.changes().mark(ChangeLog::Interest::Text)) {}
 
-PageCanvas::~PageCanvas() { screen_.changes().forget(text_mark_); }
+PageCanvas::~PageCanvas() {
+  screen_.changes().forget(text_mark_);
+  screen_.changes().forget(described_mark_);
+}
 
 void PageCanvas::draw(Clock::time_point now, bool cursor) {
   const auto frame = picture_.frame(now, cursor);
@@ -33,15 +40,44 @@ void PageCanvas::draw(Clock::time_point now, bool cursor) {
   shown_text_graphics_ = graphics;
 }
 
-void PageCanvas::show(const Moment& moment) {
-  if (moment.why != Moment::Why::Frame) {
-    draw(moment.now);
-    return;
-  }
-  if (moment.now < next_frame_) return;
-  draw(moment.now);
+void PageCanvas::breathe(Clock::time_point now) {
+  if (now < next_frame_) return;
+  draw(now);
   page::pause();
   next_frame_ = Clock::now() + kFrameInterval;
+}
+
+void PageCanvas::describe_surface() {
+  const ScreenChanges changes = screen_.changes().take(described_mark_);
+  if (!screen_.surface_open() || !(changes.surface || changes.everything)) return;
+  const std::uint64_t signature = drawing_signature(screen_.surface());
+  std::string drawn = drawn_text(screen_.surface());
+  if (signature == drawing_ && drawn == drawn_ && pictures_ > 0) return;
+  if (signature != drawing_ || pictures_ == 0) ++pictures_;
+  drawing_ = signature;
+  page::surface(drawn, pictures_);
+  drawn_ = std::move(drawn);
+}
+
+void PageCanvas::show(const Moment& moment) {
+  switch (moment.why) {
+    case Moment::Why::Present:
+      // Keys waiting to be read need no picture of each step: the screen is
+      // shown at the frame rate meanwhile.
+      if (moment.keys_waiting) {
+        breathe(moment.now);
+      } else {
+        draw(moment.now);
+      }
+      return;
+    case Moment::Why::Frame: breathe(moment.now); return;
+    case Moment::Why::Wait:
+      draw(moment.now);
+      describe_surface();
+      // The page has its turn in the wait that follows.
+      next_frame_ = moment.now + kFrameInterval;
+      return;
+  }
 }
 
 std::optional<Clock::time_point> PageCanvas::next_change(Clock::time_point now) const {

@@ -1,9 +1,11 @@
 // The screen on the page's canvas (devices/platform/page.hpp): the text
 // screen as the old text mode drew it, blinking and with its cursor, or the
 // graphics surface; and beside it, for copying and for screen readers, the
-// screen as text and the text as it was written.
+// screen as text, the text as it was written, and at a key wait what the
+// graphics surface shows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/change_log.hpp"
@@ -28,14 +30,26 @@ class PageCanvas final : public ScreenSink {
 
  private:
   void draw(Clock::time_point now, bool cursor = true);
+  // The page's turn, when a frame is due: the screen as it stands, the
+  // page's timers and events.
+  void breathe(Clock::time_point now);
+  // Before a key wait on the surface: its drawn texts and whether its
+  // picture is new, when either changed.
+  void describe_surface();
 
   const Screen& screen_;
   LivePicture picture_;
-  // Where the screen's text, as last given to the page, stands in the log.
+  // Where the screen's text, as last given to the page, and the surface,
+  // as last described, stand in the log.
   ChangeLog::Mark text_mark_;
+  ChangeLog::Mark described_mark_;
   std::string shown_text_;
   bool shown_text_graphics_ = false;
   Clock::time_point next_frame_{};
+  // What describe_surface said last.
+  std::uint64_t drawing_ = 0;
+  std::string drawn_;
+  int pictures_ = 0;
 };
 
 }  // namespace symulacje

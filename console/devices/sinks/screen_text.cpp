@@ -25,10 +25,12 @@ std::string screen_text(const TextScreen& screen) {
   return out == "\n" ? std::string() : out;
 }
 
-std::string surface_text(const Framebuffer& surface) {
+namespace {
+
+std::string texts_as_lines(const Framebuffer& surface, bool console_too) {
   std::map<int, std::vector<const SurfaceText*>> lines;
   for (const SurfaceText& t : surface.texts())
-    if (t.kept > 0) lines[t.y].push_back(&t);
+    if (t.kept > 0 && (console_too || t.source == TextSource::Graphics)) lines[t.y].push_back(&t);
   std::string out;
   for (auto& [y, texts] : lines) {
     std::sort(texts.begin(), texts.end(), [](const SurfaceText* a, const SurfaceText* b) { return a->x < b->x; });
@@ -50,6 +52,26 @@ std::string surface_text(const Framebuffer& surface) {
     out += '\n';
   }
   return out;
+}
+
+}  // namespace
+
+std::string surface_text(const Framebuffer& surface) { return texts_as_lines(surface, true); }
+
+std::string drawn_text(const Framebuffer& surface) { return texts_as_lines(surface, false); }
+
+std::uint64_t drawing_signature(const Framebuffer& surface) {
+  // FNV-1a over the pixels row by row.
+  std::uint64_t hash = 14695981039346656037ull;
+  const std::uint8_t* pixels = surface.data();
+  const auto& texts = surface.texts();
+  for (int y = 0; y < Framebuffer::kHeight; ++y)
+    for (int x = 0; x < Framebuffer::kWidth; ++x, ++pixels) {
+      const std::uint16_t owner = surface.text_at(x, y);
+      const bool console = owner != Framebuffer::kNoText && texts[owner - 1u].source == TextSource::Console;
+      hash = (hash ^ (console ? 0u : *pixels)) * 1099511628211ull;
+    }
+  return hash;
 }
 
 }  // namespace symulacje

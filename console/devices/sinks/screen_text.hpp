@@ -3,6 +3,7 @@
 // graphics surface.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/framebuffer.hpp"
@@ -19,5 +20,15 @@ std::string screen_text(const TextScreen& screen);
 // left to right within it: texts less than 4 pixels apart are joined,
 // others parted by a blank. Empty when the surface holds no text.
 std::string surface_text(const Framebuffer& surface);
+
+// The same of the texts drawn with outtextxy alone: what the picture says,
+// without the console's text, which the page's log says as it is written.
+std::string drawn_text(const Framebuffer& surface);
+
+// A number that changes when the picture drawn on the surface changes, and
+// not when console text is written, moved or cleared (its cells count as
+// background): so a screen reader can be told of a new picture, not of
+// every key echoed on the surface.
+std::uint64_t drawing_signature(const Framebuffer& surface);
 
 }  // namespace symulacje

@@ -3,7 +3,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { after, before } from 'node:test';
+
 import puppeteer from 'puppeteer-core';
+
+import { site } from './native.mjs';
+import { serve } from './server.mjs';
 
 // The browser: SYMULACJE_CHROMIUM, or the first of the usual names on PATH.
 export function chromiumPath() {
@@ -14,8 +19,10 @@ export function chromiumPath() {
   throw new Error('no chromium on PATH (Debian package chromium), and SYMULACJE_CHROMIUM is not set');
 }
 
-export async function launch() {
+// `extra`: more of chromium's switches.
+export async function launch(extra = []) {
   const args = [
+    ...extra,
     '--disable-gpu',
     '--disable-quic',
     '--no-first-run',
@@ -30,10 +37,26 @@ export async function launch() {
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 
+// For the suite it is called in: a browser launched with `args`, and the
+// built site served, as `.browser` and `.server` of what it returns.
+export function browserAndSite(args = []) {
+  const suite = {};
+  before(async () => {
+    suite.browser = await launch(args);
+    suite.server = await serve(site);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
+}
+
 // One tab on the site, with every error the page raises kept for the test.
 // A phone held upright: a small screen, touch and no keyboard.
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
+// `browser`: the browser, or one of its contexts (a profile of its own).
 export async function openSite(browser, url, viewport = { width: 1280, height: 900, deviceScaleFactor: 1 }) {
   const page = await browser.newPage();
   const errors = [];
@@ -60,6 +83,16 @@ class SitePage {
 
   async waitFor(state, timeout = 30000) {
     await this.page.waitForFunction((s) => document.body.dataset.state === s, { timeout }, state);
+  }
+
+  // The program waits for a key, showing a screen `height` pixels high
+  // (400 the text screen, 480 the graphics surface).
+  async keyWait(height, timeout = 60000) {
+    await this.page.waitForFunction(
+      (h) => document.body.dataset.waiting === 'key' && document.getElementById('screen').height === h,
+      { timeout },
+      height,
+    );
   }
 
   async start(program) {

@@ -17,15 +17,15 @@ function need(file, what) {
   if (!fs.existsSync(file)) throw new Error(`${file} is missing: ${what}`);
 }
 
-// Runs `program` natively with `input` on standard input; the snapshots are
-// in `dir`.
-export function runNative(program, input) {
+// Runs `program` natively with `input` on standard input and `env` added
+// to its environment; the snapshots are in `dir`.
+export function runNative(program, input, env = {}) {
   const binary = path.join(nativeBin, program);
   need(binary, 'build the native programs first (cmake --build build), or set SYMULACJE_NATIVE_BIN');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), `symulacje-browser-${program}-`));
   const run = spawnSync(binary, [], {
     input,
-    env: { ...process.env, SYMULACJE_DEVICE: 'headless', SYMULACJE_SNAPSHOTS: dir },
+    env: { ...process.env, SYMULACJE_DEVICE: 'headless', SYMULACJE_SNAPSHOTS: dir, ...env },
     timeout: 60000,
   });
   if (run.error) throw run.error;

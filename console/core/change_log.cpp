@@ -4,18 +4,16 @@
 
 namespace symulacje {
 
-ChangeLog::Mark ChangeLog::mark(Interest interest) const {
+ChangeLog::Mark ChangeLog::mark() const {
   Mark mark = 0;
   while (mark < readers_.size() && readers_[mark].live) ++mark;
   if (mark == readers_.size()) readers_.emplace_back();
   Reader& reader = readers_[mark];
   reader = Reader{};
   reader.live = true;
-  reader.interest = interest;
   reader.changes.everything = true;
   reader.cursor_moves = cursor_moves_;
   reader.surface_changes = surface_changes_;
-  list_regions();
   return mark;
 }
 
@@ -24,20 +22,14 @@ ScreenChanges ChangeLog::take(Mark mark) const {
   ScreenChanges changes = std::exchange(reader.changes, ScreenChanges{});
   changes.cursor = reader.cursor_moves != cursor_moves_;
   changes.surface = reader.surface_changes != surface_changes_;
+  if (changes.surface)
+    for (std::size_t y = 0; y < row_drawn_at_.size(); ++y)
+      if (row_drawn_at_[y] > reader.surface_changes) changes.rows.set(y);
   reader.cursor_moves = cursor_moves_;
   reader.surface_changes = surface_changes_;
   return changes;
 }
 
-void ChangeLog::forget(Mark mark) const {
-  readers_[mark].live = false;
-  list_regions();
-}
-
-void ChangeLog::list_regions() const {
-  regions_.clear();
-  for (Reader& r : readers_)
-    if (r.live && r.interest == Interest::Regions) regions_.push_back(&r);
-}
+void ChangeLog::forget(Mark mark) const { readers_[mark].live = false; }
 
 }  // namespace symulacje

@@ -3,7 +3,8 @@
 // the open surface) holds a mark of its own and takes from it the cells,
 // rows and regions changed since it last looked. The text screen and the
 // surface record their changes here as they are made; a consumer that
-// looks rarely costs nothing more than one that looks often.
+// looks rarely costs nothing more than one that looks often, and a pixel
+// drawn costs the same whatever the number of consumers.
 #pragma once
 
 #include <algorithm>
@@ -28,13 +29,9 @@ struct ScreenChanges {
   std::array<std::bitset<kTextColumns>, kTextRows> cells{};
   // The text cursor moved.
   bool cursor = false;
-  // Surface rows drawn on, and in each the leftmost and rightmost pixel;
-  // only for a consumer that asked for the surface's regions.
-  std::bitset<kSurfaceRows> rows;
-  std::array<std::int16_t, kSurfaceRows> left{};
-  std::array<std::int16_t, kSurfaceRows> right{};
-  // The surface was drawn on at all (for every consumer).
+  // The surface was drawn on, and the rows drawn on.
   bool surface = false;
+  std::bitset<kSurfaceRows> rows;
 
   bool text() const {
     return cursor || std::any_of(cells.begin(), cells.end(), [](const auto& row) { return row.any(); });
@@ -44,9 +41,6 @@ struct ScreenChanges {
 
 class ChangeLog {
  public:
-  // What a consumer looks at: text alone, or the surface's regions too
-  // (every consumer learns that the surface changed at all).
-  enum class Interest { Text, Regions };
   // A consumer's place in the log.
   using Mark = std::size_t;
 
@@ -57,7 +51,7 @@ class ChangeLog {
 
   // A new consumer, to whom everything counts as changed at first. Marks
   // are the consumers' own: taking from one leaves the screen as it is.
-  Mark mark(Interest interest) const;
+  Mark mark() const;
   // What changed since the mark was last taken (or made).
   ScreenChanges take(Mark mark) const;
   // The mark is no longer looked at.
@@ -74,16 +68,15 @@ class ChangeLog {
       if (r.live) r.changes.cells[static_cast<std::size_t>(row)] |= which;
   }
   void cursor() { ++cursor_moves_; }
-  void pixel(int x, int y) {
-    ++surface_changes_;
-    for (Reader* r : regions_) r->add_row(y, x, x);
-  }
+  // On the path of every pixel drawn: the row takes the next count.
+  void pixel(int /*x*/, int y) { row_drawn_at_[static_cast<std::size_t>(y)] = ++surface_changes_; }
   // A rectangle, edges included, all on the surface.
-  void pixels(int left, int top, int right, int bottom) {
+  void pixels(int /*left*/, int top, int /*right*/, int bottom) {
     ++surface_changes_;
-    for (Reader* r : regions_)
-      for (int y = top; y <= bottom; ++y) r->add_row(y, left, right);
+    std::fill(row_drawn_at_.begin() + top, row_drawn_at_.begin() + bottom + 1, surface_changes_);
   }
+  // Grows with every change of the surface.
+  std::uint64_t surface_changes() const { return surface_changes_; }
   // The surface opened or closed, or was cleared whole.
   void everything() {
     for (Reader& r : readers_) r.changes.everything = true;
@@ -92,34 +85,20 @@ class ChangeLog {
  private:
   struct Reader {
     bool live = false;
-    Interest interest = Interest::Text;
     ScreenChanges changes;
     // The counts below as this reader last saw them.
     std::uint64_t cursor_moves = 0;
     std::uint64_t surface_changes = 0;
-    void add_row(int y, int from, int to) {
-      const auto row = static_cast<std::size_t>(y);
-      if (!changes.rows.test(row)) {
-        changes.rows.set(row);
-        changes.left[row] = static_cast<std::int16_t>(from);
-        changes.right[row] = static_cast<std::int16_t>(to);
-        return;
-      }
-      changes.left[row] = std::min(changes.left[row], static_cast<std::int16_t>(from));
-      changes.right[row] = std::max(changes.right[row], static_cast<std::int16_t>(to));
-    }
   };
-  // The readers that want the surface's regions, in one list for the
-  // path of every pixel drawn.
-  void list_regions() const;
 
-  // Readers are made only as consumers are, and never moved otherwise.
+  // Readers are made only as consumers are.
   mutable std::vector<Reader> readers_;
-  mutable std::vector<Reader*> regions_;
   // Counted rather than flagged per reader: a pixel or a cursor move costs
-  // one addition whatever the number of consumers.
+  // one addition whatever the number of consumers, and each reader finds
+  // the rows drawn on since it looked by their counts.
   std::uint64_t cursor_moves_ = 0;
   std::uint64_t surface_changes_ = 0;
+  std::array<std::uint64_t, ScreenChanges::kSurfaceRows> row_drawn_at_{};
 };
 
 }  // namespace symulacje

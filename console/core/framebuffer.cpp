@@ -39,10 +39,10 @@ void Framebuffer::fill_rect(int left, int top, int right, int bottom, std::uint8
 }
 
 const std::uint8_t* Framebuffer::data() const {
-  if (rows_stale_) {
+  if (rows_copied_at_ != log_->surface_changes()) {
     rows_.resize(static_cast<std::size_t>(kWidth * kHeight));
     pixels_.copy_rows(rows_.data());
-    rows_stale_ = false;
+    rows_copied_at_ = log_->surface_changes();
   }
   return rows_.data();
 }

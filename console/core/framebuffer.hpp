@@ -22,9 +22,10 @@ class Framebuffer {
   static constexpr std::uint16_t kNoText = SurfaceTextMap::kNone;
 
   // Changes are recorded in `log` when there is one.
-  explicit Framebuffer(ChangeLog* log = nullptr) : log_(log) {}
-  // A copy is a surface of its own, recording nowhere.
-  Framebuffer(const Framebuffer& other) { *this = other; }
+  // Changes are recorded in `log`, or in a log of its own.
+  explicit Framebuffer(ChangeLog* log = nullptr) : log_(log != nullptr ? log : &own_log_) {}
+  // A copy is a surface of its own, recording in a log of its own.
+  Framebuffer(const Framebuffer& other) : log_(&own_log_) { *this = other; }
   Framebuffer& operator=(const Framebuffer& other);
 
   void clear(std::uint8_t colour = 0);
@@ -34,8 +35,7 @@ class Framebuffer {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
     if (text_rows_[static_cast<std::size_t>(y)]) release(x, y);
     pixels_.set(x, y, colour);
-    rows_stale_ = true;
-    if (log_ != nullptr) log_->pixel(x, y);
+    log_->pixel(x, y);
   }
   // The rectangle's pixels (inclusive, all on the surface) in one colour,
   // as set() on each of them would leave them.
@@ -71,14 +71,15 @@ class Framebuffer {
   // Forgets the texts that hold no pixel any more, renumbering the rest.
   void drop_covered_texts();
   void changed(int left, int top, int right, int bottom) {
-    rows_stale_ = true;
-    if (log_ != nullptr) log_->pixels(left, top, right, bottom);
+    log_->pixels(left, top, right, bottom);
   }
 
-  ChangeLog* log_ = nullptr;
+  ChangeLog own_log_;
+  ChangeLog* log_;
   PixelStrips pixels_;
   mutable std::vector<std::uint8_t> rows_;
-  mutable bool rows_stale_ = true;  // rows_ is to be copied anew
+  // The log's count of surface changes when rows_ was copied; none yet.
+  mutable std::optional<std::uint64_t> rows_copied_at_;
   SurfaceTextMap text_map_{kWidth, kHeight};
   // The rows where a text was drawn since the surface was cleared: a pixel
   // drawn elsewhere need not be looked for in the text map.

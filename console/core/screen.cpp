@@ -2,7 +2,7 @@
 
 namespace symulacje {
 
-Screen::Screen() : painted_(log_.mark(ChangeLog::Interest::Text)) {}
+Screen::Screen() : painted_(log_.mark()) {}
 
 void Screen::write_standard(std::string_view cp852) {
   for (char c : cp852) text_.put_standard(static_cast<std::uint8_t>(c));

@@ -22,15 +22,11 @@ std::vector<std::string> changed_cells(const ScreenChanges& changes) {
   return cells;
 }
 
-// The surface rows changed, as "row:left-right".
-std::vector<std::string> changed_rows(const ScreenChanges& changes) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < ScreenChanges::kSurfaceRows; ++y) {
-    const auto row = static_cast<std::size_t>(y);
-    if (changes.rows.test(row))
-      rows.push_back(std::to_string(y) + ":" + std::to_string(changes.left[row]) + "-" +
-                     std::to_string(changes.right[row]));
-  }
+// The surface rows changed.
+std::vector<int> changed_rows(const ScreenChanges& changes) {
+  std::vector<int> rows;
+  for (int y = 0; y < ScreenChanges::kSurfaceRows; ++y)
+    if (changes.rows.test(static_cast<std::size_t>(y))) rows.push_back(y);
   return rows;
 }
 
@@ -41,7 +37,7 @@ void direct(TextScreen& s, const std::string& text) {
 TEST(ChangeLog, TextCellsThatNowHoldSomethingElse) {
   ChangeLog log;
   TextScreen s(&log);
-  const ChangeLog::Mark mark = log.mark(ChangeLog::Interest::Text);
+  const ChangeLog::Mark mark = log.mark();
   EXPECT_TRUE(log.take(mark).everything);  // a new consumer shows everything
   s.put_standard('a');
   s.put_standard(' ');  // a blank over a blank changes nothing
@@ -70,8 +66,8 @@ TEST(ChangeLog, TextCellsThatNowHoldSomethingElse) {
 TEST(ChangeLog, EachConsumerReadsFromItsOwnMark) {
   ChangeLog log;
   TextScreen s(&log);
-  const ChangeLog::Mark often = log.mark(ChangeLog::Interest::Text);
-  const ChangeLog::Mark rarely = log.mark(ChangeLog::Interest::Text);
+  const ChangeLog::Mark often = log.mark();
+  const ChangeLog::Mark rarely = log.mark();
   log.take(often);
   log.take(rarely);
   s.put_standard('a');
@@ -81,35 +77,35 @@ TEST(ChangeLog, EachConsumerReadsFromItsOwnMark) {
   EXPECT_EQ(changed_cells(log.take(rarely)), (std::vector<std::string>{"0,0", "1,0"}));
   // A mark given up is made anew for the next consumer, whole.
   log.forget(rarely);
-  const ChangeLog::Mark next = log.mark(ChangeLog::Interest::Text);
+  const ChangeLog::Mark next = log.mark();
   EXPECT_TRUE(log.take(next).everything);
 }
 
-TEST(ChangeLog, SurfaceRegionsForThoseWhoAskAndAFlagForEveryone) {
+TEST(ChangeLog, SurfaceRowsDrawnOnSinceEachConsumerLooked) {
   ChangeLog log;
   Framebuffer fb(&log);
-  const ChangeLog::Mark regions = log.mark(ChangeLog::Interest::Regions);
-  const ChangeLog::Mark text = log.mark(ChangeLog::Interest::Text);
-  log.take(regions);
-  log.take(text);
+  const ChangeLog::Mark often = log.mark();
+  const ChangeLog::Mark rarely = log.mark();
+  log.take(often);
+  log.take(rarely);
   fb.set(10, 5, 4);
   fb.set(3, 5, 4);
   fb.set(-1, 6, 4);  // off the surface: nothing changes
   fb.fill_rect(100, 7, 120, 8, 2);
-  ScreenChanges changes = log.take(regions);
+  ScreenChanges changes = log.take(often);
   EXPECT_TRUE(changes.surface);
-  EXPECT_EQ(changed_rows(changes), (std::vector<std::string>{"5:3-10", "7:100-120", "8:100-120"}));
-  changes = log.take(text);
-  EXPECT_TRUE(changes.surface);
-  EXPECT_EQ(changed_rows(changes), std::vector<std::string>{});
-  EXPECT_FALSE(log.take(regions).any());
+  EXPECT_EQ(changed_rows(changes), (std::vector<int>{5, 7, 8}));
+  EXPECT_FALSE(log.take(often).any());
+  fb.set(0, 479, 1);
+  EXPECT_EQ(changed_rows(log.take(often)), (std::vector<int>{479}));
+  EXPECT_EQ(changed_rows(log.take(rarely)), (std::vector<int>{5, 7, 8, 479}));
 }
 
 TEST(Screen, ConsoleTextOnTheOpenSurfaceIsPaintedOnceAWriteAsItEnded) {
   Screen screen;
   screen.write_standard("before");
   screen.open_surface();
-  const ChangeLog::Mark mark = screen.changes().mark(ChangeLog::Interest::Regions);
+  const ChangeLog::Mark mark = screen.changes().mark();
   screen.changes().take(mark);
   // Text from before the surface opened is not on it.
   EXPECT_EQ(screen.surface().at(0, 0), 0);

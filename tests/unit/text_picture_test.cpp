@@ -121,7 +121,7 @@ TEST(LivePicture, DrawsAgainOnlyWhatBlinkCursorOrContentsChange) {
   screen->painter().put_pixel(2, 3, 4);
   const auto drawn = live->frame(start + milliseconds(310));
   ASSERT_TRUE(drawn);
-  EXPECT_EQ(drawn->changed, (Area{2, 1, 4, 3}));
+  EXPECT_EQ(drawn->changed, (Area{0, 1, 640, 3}));  // the rows drawn on
   live->forget();
   EXPECT_EQ(live->frame(start + milliseconds(320))->changed, (Area{0, 0, 640, 480}));
 }

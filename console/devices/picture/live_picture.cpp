@@ -21,7 +21,7 @@ LivePicture::Area cell_area(int column, int row) {
 }  // namespace
 
 LivePicture::LivePicture(const Screen& screen, Clock::time_point start)
-    : screen_(screen), mark_(screen.changes().mark(ChangeLog::Interest::Regions)), start_(start) {}
+    : screen_(screen), mark_(screen.changes().mark()), start_(start) {}
 
 LivePicture::~LivePicture() { screen_.changes().forget(mark_); }
 
@@ -31,11 +31,9 @@ LivePicture::Frame LivePicture::surface_frame(const ScreenChanges& changes, bool
     frame.changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
     return frame;
   }
-  for (int y = 0; y < Framebuffer::kHeight; ++y) {
-    const auto row = static_cast<std::size_t>(y);
-    if (!changes.rows.test(row)) continue;
-    frame.changed = joined(frame.changed, {changes.left[row], y, changes.right[row] - changes.left[row] + 1, 1});
-  }
+  // The rows drawn on, whole: the first to the last of them.
+  for (int y = 0; y < Framebuffer::kHeight; ++y)
+    if (changes.rows.test(static_cast<std::size_t>(y))) frame.changed = joined(frame.changed, {0, y, Framebuffer::kWidth, 1});
   return frame;
 }
 

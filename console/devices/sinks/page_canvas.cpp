@@ -18,8 +18,8 @@ constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 PageCanvas::PageCanvas(const Screen& screen)
     : screen_(screen),
       picture_(screen, Clock::now()),
-      text_mark_(screen.changes().mark(ChangeLog::Interest::Text)),
-      described_mark_(screen.changes().mark(ChangeLog::Interest::Text)) {}
+      text_mark_(screen.changes().mark()),
+      described_mark_(screen.changes().mark()) {}
 
 PageCanvas::~PageCanvas() {
   screen_.changes().forget(text_mark_);

@@ -37,7 +37,7 @@ TerminalPictures::TerminalPictures(const Screen& screen, const Settings& setting
       window_(window),
       forced_(settings.pictures),
       surroundings_(settings.surroundings),
-      mark_(screen.changes().mark(ChangeLog::Interest::Text)) {
+      mark_(screen.changes().mark()) {
   if (forced_ == PictureKind::Sixel && !sixel_available()) {
     const std::string& problem = sixel_module_problem();
     notice(problem.empty() ? "this build has no sixel pictures; showing half blocks"

@@ -13,7 +13,7 @@ TerminalText::TerminalText(const Screen& screen, Terminal& terminal, ColourMode 
     : screen_(screen),
       terminal_(terminal),
       renderer_(mode, std::move(charset)),
-      mark_(screen.changes().mark(ChangeLog::Interest::Text)) {
+      mark_(screen.changes().mark()) {
   renderer_.set_terminal_size(terminal_.columns(), terminal_.rows());
 }
 

@@ -70,9 +70,7 @@ class Framebuffer {
   }
   // Forgets the texts that hold no pixel any more, renumbering the rest.
   void drop_covered_texts();
-  void changed(int left, int top, int right, int bottom) {
-    log_->pixels(left, top, right, bottom);
-  }
+  void changed(int left, int top, int right, int bottom) { log_->pixels(left, top, right, bottom); }
 
   ChangeLog own_log_;
   ChangeLog* log_;

@@ -14,17 +14,22 @@
 namespace symulacje {
 namespace {
 
-// Beside a terminal run, the window takes the terminal's pace: a frame
-// every 16 ms during a long drawing and during a key wait, none while typed
-// keys wait.
-constexpr WindowCanvas::Pacing kChartPacing{std::chrono::milliseconds(16), 0, true, true};
+// Beside a terminal run, the window takes the terminal's ways: no frame
+// while typed keys wait, one every 16 ms during a long drawing and a key
+// wait alike.
+constexpr FramePace kChartPace{std::chrono::milliseconds(16), 0, FramePace::When::Never, FramePace::When::Paced};
+// The whole run in a window: about 60 frames a second during a long
+// drawing, but no more than an eighth of the time spent showing them, so
+// the drawing keeps its speed on a slow display; at a key wait the cursor
+// blinks on time.
+constexpr FramePace kWindowPace{std::chrono::microseconds(16667), 8, FramePace::When::Always, FramePace::When::Always};
 
 class ChartWindow final : public WindowParts {
  public:
   ChartWindow(const Screen& screen, const Settings& settings, const std::function<DisplayWatch*()>& watch)
       : window_(settings.program, settings.surroundings),
         events_(window_, watch),
-        canvas_(screen, window_, watch, kChartPacing) {}
+        canvas_(screen, window_, watch, kChartPace) {}
   InputSource& events() override { return events_; }
   ScreenSink& canvas() override { return canvas_; }
 
@@ -50,7 +55,7 @@ std::unique_ptr<Device> make_sdl_window_device(const Settings& settings, const S
   const auto watch = [&terminal] { return terminal.watch_display(); };
   device->listen(device->own<WindowEvents>(window, watch));
   device->listen(terminal);
-  device->show_on(device->own<WindowCanvas>(screen, window, watch, WindowCanvas::Pacing{}));
+  device->show_on(device->own<WindowCanvas>(screen, window, watch, kWindowPace));
   return device;
 }
 

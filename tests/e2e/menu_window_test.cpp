@@ -2,7 +2,6 @@
 // entry starts it) on a real X server: the chosen program opens a window of
 // its own while the menu's is hidden, and the menu's comes back after it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>

@@ -33,7 +33,8 @@ LivePicture::Frame LivePicture::surface_frame(const ScreenChanges& changes, bool
   }
   // The rows drawn on, whole: the first to the last of them.
   for (int y = 0; y < Framebuffer::kHeight; ++y)
-    if (changes.rows.test(static_cast<std::size_t>(y))) frame.changed = joined(frame.changed, {0, y, Framebuffer::kWidth, 1});
+    if (changes.rows.test(static_cast<std::size_t>(y)))
+      frame.changed = joined(frame.changed, {0, y, Framebuffer::kWidth, 1});
   return frame;
 }
 

@@ -7,14 +7,6 @@
 #include "devices/sinks/screen_text.hpp"
 
 namespace symulacje {
-namespace {
-
-// While the program works without waiting (a long drawing, typed keys
-// taken one after another), the page gets its turn about 60 times a second.
-constexpr auto kFrameInterval = std::chrono::microseconds(16667);
-
-}  // namespace
-
 PageCanvas::PageCanvas(const Screen& screen)
     : screen_(screen),
       picture_(screen, Clock::now()),
@@ -40,13 +32,6 @@ void PageCanvas::draw(Clock::time_point now, bool cursor) {
   shown_text_graphics_ = graphics;
 }
 
-void PageCanvas::breathe(Clock::time_point now) {
-  if (now < next_frame_) return;
-  draw(now);
-  page::pause();
-  next_frame_ = Clock::now() + kFrameInterval;
-}
-
 void PageCanvas::describe_surface() {
   const ScreenChanges changes = screen_.changes().take(described_mark_);
   if (!screen_.surface_open() || !(changes.surface || changes.everything)) return;
@@ -60,24 +45,16 @@ void PageCanvas::describe_surface() {
 }
 
 void PageCanvas::show(const Moment& moment) {
-  switch (moment.why) {
-    case Moment::Why::Present:
-      // Keys waiting to be read need no picture of each step: the screen is
-      // shown at the frame rate meanwhile.
-      if (moment.keys_waiting) {
-        breathe(moment.now);
-      } else {
-        draw(moment.now);
-      }
-      return;
-    case Moment::Why::Frame: breathe(moment.now); return;
-    case Moment::Why::Wait:
-      draw(moment.now);
-      describe_surface();
-      // The page has its turn in the wait that follows.
-      next_frame_ = moment.now + kFrameInterval;
-      return;
+  if (!pace_.due(moment)) return;
+  draw(moment.now);
+  if (moment.why == Moment::Why::Wait) {
+    describe_surface();
+  } else if (moment.why == Moment::Why::Frame || moment.keys_waiting) {
+    // A frame while the program works without waiting: the page's turn,
+    // its timers and events.
+    page::pause();
   }
+  pace_.shown(moment);
 }
 
 std::optional<Clock::time_point> PageCanvas::next_change(Clock::time_point now) const {

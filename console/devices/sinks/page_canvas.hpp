@@ -10,10 +10,17 @@
 
 #include "core/change_log.hpp"
 #include "core/screen.hpp"
+#include "devices/frame_pace.hpp"
 #include "devices/picture/live_picture.hpp"
 #include "devices/screen_sink.hpp"
 
 namespace symulacje {
+
+// While the program works without waiting (a long drawing, typed keys
+// taken one after another), the page gets its turn about 60 times a
+// second.
+inline constexpr FramePace kPagePace{std::chrono::microseconds(16667), 0, FramePace::When::Paced,
+                                     FramePace::When::Always};
 
 class PageCanvas final : public ScreenSink {
  public:
@@ -30,9 +37,6 @@ class PageCanvas final : public ScreenSink {
 
  private:
   void draw(Clock::time_point now, bool cursor = true);
-  // The page's turn, when a frame is due: the screen as it stands, the
-  // page's timers and events.
-  void breathe(Clock::time_point now);
   // Before a key wait on the surface: its drawn texts and whether its
   // picture is new, when either changed.
   void describe_surface();
@@ -45,7 +49,7 @@ class PageCanvas final : public ScreenSink {
   ChangeLog::Mark described_mark_;
   std::string shown_text_;
   bool shown_text_graphics_ = false;
-  Clock::time_point next_frame_{};
+  FramePace pace_ = kPagePace;
   // What describe_surface said last.
   std::uint64_t drawing_ = 0;
   std::string drawn_;

@@ -50,7 +50,7 @@ TerminalPictures::~TerminalPictures() { screen_.changes().forget(mark_); }
 void TerminalPictures::show(const Moment& moment) {
   if (!pace_.due(moment)) return;
   draw();
-  pace_.drawn(moment);
+  pace_.shown(moment);
 }
 
 void TerminalPictures::draw() {

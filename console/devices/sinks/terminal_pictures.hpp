@@ -51,7 +51,7 @@ class TerminalPictures final : public ScreenSink {
   std::optional<PictureKind> forced_;
   Surroundings surroundings_;
   ChangeLog::Mark mark_;
-  TerminalPace pace_;
+  FramePace pace_ = kTerminalPace;
 
   bool showing_ = false;  // the surface is shown here
   std::optional<PictureKind> kind_;

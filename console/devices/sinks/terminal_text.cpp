@@ -10,10 +10,7 @@
 namespace symulacje {
 
 TerminalText::TerminalText(const Screen& screen, Terminal& terminal, ColourMode mode, TerminalCharset charset)
-    : screen_(screen),
-      terminal_(terminal),
-      renderer_(mode, std::move(charset)),
-      mark_(screen.changes().mark()) {
+    : screen_(screen), terminal_(terminal), renderer_(mode, std::move(charset)), mark_(screen.changes().mark()) {
   renderer_.set_terminal_size(terminal_.columns(), terminal_.rows());
 }
 
@@ -22,7 +19,7 @@ TerminalText::~TerminalText() { screen_.changes().forget(mark_); }
 void TerminalText::show(const Moment& moment) {
   if (!pace_.due(moment)) return;
   draw();
-  pace_.drawn(moment);
+  pace_.shown(moment);
 }
 
 void TerminalText::draw() {

@@ -4,11 +4,9 @@
 // the last screen stays on the terminal's normal screen.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
-
 #include "core/change_log.hpp"
 #include "core/screen.hpp"
+#include "devices/frame_pace.hpp"
 #include "devices/screen_sink.hpp"
 #include "devices/sinks/terminal/colours.hpp"
 #include "devices/sinks/terminal/screen_renderer.hpp"
@@ -19,26 +17,12 @@ namespace symulacje {
 class Terminal;
 
 // During a long computation the terminal is brought up to date about 30
-// times a second, but drawing may take at most one part in this many of
-// the time: a slow terminal is then drawn less often.
-struct TerminalPace {
-  static constexpr auto kFrameInterval = std::chrono::milliseconds(33);
-  static constexpr int kComputeShare = 16;
-
-  // Whether a frame is to be shown at `moment`; `drawn` then says when it
-  // is done, so that the next one is spaced by its cost.
-  bool due(const Moment& moment) const {
-    if (moment.why == Moment::Why::Present) return !moment.keys_waiting;
-    return moment.why == Moment::Why::Frame && moment.now >= next_frame;
-  }
-  void drawn(const Moment& moment) {
-    const auto spent = Clock::now() - moment.now;
-    next_frame = moment.now + (moment.why == Moment::Why::Present
-                                   ? kFrameInterval
-                                   : std::max<Clock::duration>(kFrameInterval, spent * kComputeShare));
-  }
-  Clock::time_point next_frame{};
-};
+// times a second, but drawing may take at most one part in 16 of the time:
+// a slow terminal is then drawn less often. Nothing is drawn while typed
+// keys wait (a pasted or scripted dialogue): a sixel picture is costly,
+// and the key wait that finds no key draws.
+inline constexpr FramePace kTerminalPace{std::chrono::milliseconds(33), 16, FramePace::When::Never,
+                                         FramePace::When::Never};
 
 class TerminalText final : public ScreenSink {
  public:
@@ -64,7 +48,7 @@ class TerminalText final : public ScreenSink {
   Terminal& terminal_;
   ScreenRenderer renderer_;
   ChangeLog::Mark mark_;
-  TerminalPace pace_;
+  FramePace pace_ = kTerminalPace;
   bool aside_ = false;
   bool surface_was_open_ = false;
   bool message_shown_ = false;

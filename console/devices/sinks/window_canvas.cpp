@@ -7,8 +7,9 @@
 
 namespace symulacje {
 
-WindowCanvas::WindowCanvas(const Screen& screen, SdlWindow& window, std::function<DisplayWatch*()> watch, Pacing pacing)
-    : screen_(screen), window_(&window), watch_(std::move(watch)), pacing_(pacing), picture_(screen, Clock::now()) {}
+WindowCanvas::WindowCanvas(const Screen& screen, SdlWindow& window, std::function<DisplayWatch*()> watch,
+                           FramePace pace)
+    : screen_(screen), window_(&window), watch_(std::move(watch)), pace_(pace), picture_(screen, Clock::now()) {}
 
 void WindowCanvas::draw(Clock::time_point now) {
   if (window_ == nullptr) return;
@@ -20,24 +21,9 @@ void WindowCanvas::draw(Clock::time_point now) {
 }
 
 void WindowCanvas::show(const Moment& moment) {
-  switch (moment.why) {
-    case Moment::Why::Present:
-      if (pacing_.skip_when_keys_wait && moment.keys_waiting) return;
-      draw(moment.now);
-      return;
-    case Moment::Why::Wait:
-      if (!pacing_.paced_while_waiting) {
-        draw(moment.now);
-        return;
-      }
-      break;
-    case Moment::Why::Frame: break;
-  }
-  if (moment.now < next_frame_) return;
+  if (!pace_.due(moment)) return;
   draw(moment.now);
-  const auto done = Clock::now();
-  const auto spent = pacing_.showing_share > 0 ? (done - moment.now) * (pacing_.showing_share - 1) : Clock::duration{};
-  next_frame_ = (pacing_.showing_share > 0 ? done : moment.now) + std::max<Clock::duration>(pacing_.interval, spent);
+  pace_.shown(moment);
 }
 
 std::optional<Clock::time_point> WindowCanvas::next_change(Clock::time_point now) const {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/screen.hpp"
+#include "devices/frame_pace.hpp"
 #include "devices/picture/live_picture.hpp"
 #include "devices/platform/display_watch.hpp"
 #include "devices/screen_sink.hpp"
@@ -17,21 +18,8 @@ class SdlWindow;
 
 class WindowCanvas final : public ScreenSink {
  public:
-  // When frames are shown during a long computation.
-  struct Pacing {
-    // At most this often.
-    std::chrono::microseconds interval{16667};
-    // Showing may take at most one part in this many of the time (0: no
-    // such limit), so the computation keeps its speed on a slow display.
-    int showing_share = 8;
-    // A frame is not shown while typed-ahead keys wait to be read.
-    bool skip_when_keys_wait = false;
-    // A key wait shows frames at this pace too, else at once.
-    bool paced_while_waiting = false;
-  };
-
   // `watch` gives the watch that marks calls on the display, or null.
-  WindowCanvas(const Screen& screen, SdlWindow& window, std::function<DisplayWatch*()> watch, Pacing pacing);
+  WindowCanvas(const Screen& screen, SdlWindow& window, std::function<DisplayWatch*()> watch, FramePace pace);
 
   void show(const Moment& moment) override;
   std::optional<Clock::time_point> next_change(Clock::time_point now) const override;
@@ -49,9 +37,8 @@ class WindowCanvas final : public ScreenSink {
   const Screen& screen_;
   SdlWindow* window_;  // null once closed
   std::function<DisplayWatch*()> watch_;
-  Pacing pacing_;
+  FramePace pace_;
   LivePicture picture_;
-  Clock::time_point next_frame_{};
 };
 
 }  // namespace symulacje

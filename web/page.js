@@ -5,7 +5,7 @@
 // show the screen, take keys and give the page its turn. index.html#NAME
 // opens a program; index.html#NAME:KEYS opens it and replays the keys of a
 // run (and its clock readings), as the device writes them out for a link
-// (console/devices/browser/run_link.hpp); the list is the page without a
+// (console/devices/sources/run_link.hpp); the list is the page without a
 // name.
 'use strict';
 

@@ -289,18 +289,20 @@ std::uint16_t ExtendedReal::truncated_low16() const {
   return signbit() ? static_cast<std::uint16_t>(0u - low) : low;
 }
 
-ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
+namespace extended_paths {
+
+ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b) {
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   return sum(a, b);
 }
 
-ExtendedReal operator-(ExtendedReal a, ExtendedReal b) {
+ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b) {
   // A NaN operand comes out with its own sign, not negated.
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   return sum(a, -b);
 }
 
-ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
+ExtendedReal exact_product(ExtendedReal a, ExtendedReal b) {
   const bool negative = a.signbit() != b.signbit();
   const int ea = biased_exponent(a), eb = biased_exponent(b);
   if (static_cast<unsigned>(ea - 1) < 0x7FFE && static_cast<unsigned>(eb - 1) < 0x7FFE) {
@@ -326,7 +328,7 @@ ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
   return packed(negative, exponent, product);
 }
 
-ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
+ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b) {
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   const bool negative = a.signbit() != b.signbit();
   if (a.isinf()) return b.isinf() ? kDefaultNaN : infinity(negative);
@@ -349,6 +351,8 @@ ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
   const u128 significand = (u128{quotient} << 64) | (next ? u128{kIntegerBit} : 0) | u128{rest != 0};
   return packed(negative, na.exponent - nb.exponent + kBias - 1, significand);
 }
+
+}  // namespace extended_paths
 
 ExtendedReal sqrt(ExtendedReal a) {
   if (a.isnan()) return quieted(a);

@@ -40,6 +40,8 @@ class ExtendedReal {
     if (field - 1 < 0xFE) {
       significand_ = kIntegerBit | static_cast<std::uint64_t>(bits & 0x7FFFFF) << 40;
       sign_exponent_ = ((bits >> 16) & 0x8000) | (field - 127 + kBias);
+    } else if ((bits << 1) == 0) {
+      sign_exponent_ = (bits >> 16) & 0x8000;  // a zero, as common as the normal numbers
     } else {
       *this = from_float_special(bits);
     }
@@ -50,6 +52,8 @@ class ExtendedReal {
     if (field - 1 < 0x7FE) {
       significand_ = kIntegerBit | (bits & ((std::uint64_t{1} << 52) - 1)) << 11;
       sign_exponent_ = ((bits >> 48) & 0x8000) | (field - 1023 + kBias);
+    } else if ((bits << 1) == 0) {
+      sign_exponent_ = (bits >> 48) & 0x8000;
     } else {
       *this = from_double_special(bits);
     }
@@ -92,6 +96,7 @@ class ExtendedReal {
       return bit_cast<float>(static_cast<std::uint32_t>((sign_exponent_ & 0x8000) << 16) |
                              (field + static_cast<std::uint32_t>(kept)));
     }
+    if (is_zero()) return bit_cast<float>(static_cast<std::uint32_t>((sign_exponent_ & 0x8000) << 16));
     return narrowed_to_float();
   }
   explicit operator double() const;
@@ -105,10 +110,12 @@ class ExtendedReal {
   // value however large; 0 for NaN and infinities.
   std::uint16_t truncated_low16() const;
 
-  friend ExtendedReal operator+(ExtendedReal a, ExtendedReal b);
-  friend ExtendedReal operator-(ExtendedReal a, ExtendedReal b);
-  friend ExtendedReal operator*(ExtendedReal a, ExtendedReal b);
-  friend ExtendedReal operator/(ExtendedReal a, ExtendedReal b);
+  // Inline, below: the fast paths of core/extended_real_paths.hpp, else
+  // the exact code.
+  friend inline ExtendedReal operator+(ExtendedReal a, ExtendedReal b);
+  friend inline ExtendedReal operator-(ExtendedReal a, ExtendedReal b);
+  friend inline ExtendedReal operator*(ExtendedReal a, ExtendedReal b);
+  friend inline ExtendedReal operator/(ExtendedReal a, ExtendedReal b);
   friend constexpr ExtendedReal operator-(ExtendedReal a) {
     a.sign_exponent_ ^= 0x8000u;
     return a;
@@ -165,5 +172,28 @@ class ExtendedReal {
   // one function and read by the next goes through memory in whole words.
   std::uint64_t sign_exponent_ = 0;
 };
+
+}  // namespace symulacje
+
+#include "core/extended_real_paths.hpp"
+
+namespace symulacje {
+
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_sum(a, b, r) ? r : extended_paths::exact_sum(a, b);
+}
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator-(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_sum(a, -b, r) ? r : extended_paths::exact_difference(a, b);
+}
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_product(a, b, r) ? r : extended_paths::exact_product(a, b);
+}
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_quotient(a, b, r) ? r : extended_paths::exact_quotient(a, b);
+}
 
 }  // namespace symulacje

@@ -89,21 +89,6 @@ inline ExtendedReal packed(bool negative, std::int64_t exponent, u128 significan
   return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | exponent), kept);
 }
 
-// floor((high × 2^64 + low) / divisor) and its remainder; high < divisor.
-std::uint64_t divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
-#if defined(__x86_64__)
-  // One instruction does it; the compiler would call a general 128-bit division.
-  std::uint64_t quotient;
-  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
-  return quotient;
-#else
-  const u128 dividend = (u128{high} << 64) | low;
-  const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
-  remainder = static_cast<std::uint64_t>(dividend - u128{quotient} * divisor);
-  return quotient;
-#endif
-}
-
 ExtendedReal sum_general(ExtendedReal a, ExtendedReal b);
 
 // Sum of two finite or infinite values, neither a NaN.
@@ -339,12 +324,13 @@ ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b) {
   std::uint64_t remainder;
   if (na.significand >= nb.significand) {
     // A quotient of 65 bits: its leading 1, 64 more, then the remainder as sticky.
-    const std::uint64_t quotient = divide(na.significand - nb.significand, 0, nb.significand, remainder);
+    const std::uint64_t quotient =
+        extended_paths::detail::divide_wide(na.significand - nb.significand, 0, nb.significand, remainder);
     const u128 significand = (u128{1} << 127) | (u128{quotient} << 63) | u128{remainder != 0};
     return packed(negative, na.exponent - nb.exponent + kBias, significand);
   }
   // A quotient of 64 bits: the next bit from the remainder, then sticky.
-  const std::uint64_t quotient = divide(na.significand, 0, nb.significand, remainder);
+  const std::uint64_t quotient = extended_paths::detail::divide_wide(na.significand, 0, nb.significand, remainder);
   const u128 twice = u128{remainder} << 1;
   const bool next = twice >= nb.significand;
   const u128 rest = next ? twice - nb.significand : twice;

@@ -19,21 +19,23 @@ namespace symulacje::extended_paths {
 // path. Every path gives the same results; the layer picks the fastest for
 // the target (kPath), and the tests run each.
 enum class Path {
-  fma,    // error-free transformations, exact products by fused multiply-add
-  split,  // error-free transformations, exact products by Dekker's split
-  exact,  // the exact code alone
+  fma,      // error-free transformations, exact products by fused multiply-add
+  split,    // error-free transformations, exact products by Dekker's split
+  integer,  // the hardware's 128 / 64-bit divide (a call where there is none)
+  exact,    // the exact code alone
 };
 
-// WebAssembly has no fused multiply-add and no 64 x 64 -> 128-bit multiply
-// (its 128-bit arithmetic is calls); aarch64 has both but no 128 / 64-bit
-// divide; x86-64 built for a processor with fused multiply-add has all
-// three.
+// WebAssembly has no fused multiply-add and no 128-bit divide (its 128-bit
+// arithmetic is calls), and Dekker's split there beats the call by a
+// quarter; aarch64 has fused multiply-add but no 128 / 64-bit divide;
+// x86-64's divide beats the error-free transformations even where it has
+// fused multiply-add.
 #if defined(__wasm__)
 inline constexpr Path kPath = Path::split;
-#elif defined(__aarch64__) || defined(__FMA__)
+#elif defined(__aarch64__)
 inline constexpr Path kPath = Path::fma;
 #else
-inline constexpr Path kPath = Path::split;
+inline constexpr Path kPath = Path::integer;
 #endif
 
 // Everything, specials included: the code the fast paths fall back on.
@@ -63,7 +65,7 @@ constexpr bool is_central(unsigned exponent) { return exponent - (kBias - 8000) 
 // top bit set, at a biased exponent; false when the result leaves the
 // normal range (the exact code then handles it).
 SYMULACJE_ALWAYS_INLINE bool round_words(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low,
-                        ExtendedReal& result) {
+                                         ExtendedReal& result) {
   constexpr std::uint64_t half = kIntegerBit;
   if (low > half || (low == half && (high & 1) != 0)) {
     if (++high == 0) {
@@ -89,6 +91,22 @@ SYMULACJE_ALWAYS_INLINE void multiply_wide(std::uint64_t a, std::uint64_t b, std
   const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFF) + (p10 & 0xFFFFFFFF);
   low = (middle << 32) | (p00 & 0xFFFFFFFF);
   high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+#endif
+}
+
+// floor((high * 2^64 + low) / divisor) and its remainder; high < divisor.
+SYMULACJE_ALWAYS_INLINE std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                                  std::uint64_t& remainder) {
+#if defined(__x86_64__)
+  // One instruction does it; the compiler would call a general 128-bit division.
+  std::uint64_t quotient;
+  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+  return quotient;
+#else
+  const unsigned __int128 dividend = (static_cast<unsigned __int128>(high) << 64) | low;
+  const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
+  remainder = low - quotient * divisor;  // what the product leaves, modulo 2^64: below the divisor
+  return quotient;
 #endif
 }
 
@@ -261,17 +279,35 @@ SYMULACJE_ALWAYS_INLINE bool fast_quotient(ExtendedReal a, ExtendedReal b, Exten
     const unsigned ea = biased_exponent(a), eb = biased_exponent(b);
     const bool negative = a.signbit() != b.signbit();
     if (is_central(ea) && is_central(eb)) {
-      const double ah = significand_high(a.significand()), al = significand_low(a.significand());
-      const double bh = significand_high(b.significand()), bl = significand_low(b.significand());
-      // A first quotient, then what it leaves of the dividend (ah - p is
-      // exact, p being that close to ah), divided again.
-      const double reciprocal = 1.0 / bh;
-      const double q = ah * reciprocal;
-      const double p = q * bh;
-      const double remainder = (((ah - p) - product_error<kVia>(q, bh, p)) + al) - q * bl;
-      const double correction = remainder * reciprocal;
-      const double s = q + correction;
-      return round_pair(negative, static_cast<std::int64_t>(ea) - eb + kBias, s, correction - (s - q), result);
+      const std::int64_t exponent = static_cast<std::int64_t>(ea) - eb + kBias;
+      if constexpr (kVia == Path::integer) {
+        const std::uint64_t ma = a.significand(), mb = b.significand();
+        std::uint64_t remainder;
+        if (ma >= mb) {
+          // A quotient of 65 bits: its leading 1 and 64 more, of which the
+          // last is the first one dropped; the remainder is sticky.
+          const std::uint64_t quotient = divide_wide(ma - mb, 0, mb, remainder);
+          return round_words(negative, exponent, kIntegerBit | (quotient >> 1),
+                             (quotient << 63) | (remainder != 0 ? 1 : 0), result);
+        }
+        // A quotient of 64 bits: the next bit from the remainder, then sticky.
+        const std::uint64_t quotient = divide_wide(ma, 0, mb, remainder);
+        const bool next = remainder >= mb - remainder;  // twice the remainder reaches the divisor
+        const std::uint64_t rest = next ? remainder - (mb - remainder) : remainder;
+        return round_words(negative, exponent - 1, quotient, (next ? kIntegerBit : 0) | (rest != 0 ? 1 : 0), result);
+      } else {
+        const double ah = significand_high(a.significand()), al = significand_low(a.significand());
+        const double bh = significand_high(b.significand()), bl = significand_low(b.significand());
+        // A first quotient, then what it leaves of the dividend (ah - p is
+        // exact, p being that close to ah), divided again.
+        const double reciprocal = 1.0 / bh;
+        const double q = ah * reciprocal;
+        const double p = q * bh;
+        const double remainder = (((ah - p) - product_error<kVia>(q, bh, p)) + al) - q * bl;
+        const double correction = remainder * reciprocal;
+        const double s = q + correction;
+        return round_pair(negative, exponent, s, correction - (s - q), result);
+      }
     }
     if (is_zero(a) && is_normal(eb)) {
       result = ExtendedReal::from_bits(sign_of(negative), 0);

@@ -214,6 +214,7 @@ TEST(ExtendedReal, QuotientsByEveryPathMatchTheHardware) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
   check_quotients<extended_paths::Path::fma>("fused multiply-add", 21);
   check_quotients<extended_paths::Path::split>("Dekker's split", 22);
+  check_quotients<extended_paths::Path::integer>("the 128 / 64-bit divide", 25);
   check_quotients<extended_paths::Path::exact>("the exact code", 23);
 }
 

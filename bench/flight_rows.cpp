@@ -176,7 +176,7 @@ std::vector<Row> flight_rows(const Options& o) {
                      false,
                      {{"SYMULACJE_DEVICE", "headless"}},
                      0,
-                     qemu.empty()              ? "no qemu-aarch64"
+                     qemu.empty()           ? "no qemu-aarch64"
                      : !fs::exists(aarch64) ? aarch64 + " not built"
                                             : "",
                      {}});
@@ -312,8 +312,7 @@ std::vector<Row> flight_rows(const Options& o) {
     all += counts.fast[op] + counts.exact[op];
     const std::int64_t n = counts.fast[op] + counts.exact[op];
     by_operation += std::string(op ? ", " : "") + operations[op] + " " +
-                    (n ? fixed(100.0 * static_cast<double>(counts.fast[op]) / static_cast<double>(n), 1) : "-") +
-                    " %";
+                    (n ? fixed(100.0 * static_cast<double>(counts.fast[op]) / static_cast<double>(n), 1) : "-") + " %";
   }
   const std::string fast_share =
       "fast path " + fixed(100.0 * static_cast<double>(fast) / static_cast<double>(std::max<std::int64_t>(all, 1)), 2) +
@@ -332,7 +331,7 @@ std::vector<Row> flight_rows(const Options& o) {
     const std::string against = d.against_headless ? " M/s vs native headless " + fixed(median(rates[0]) / 1e6, 1)
                                                    : " M passes/s vs bare " + fixed(median(bare_rates) / 1e6, 1);
     rows.push_back({name(d), fixed(ratio, 2), goal(d),
-                    d.goal == 0        ? ""
+                    d.goal == 0       ? ""
                     : ratio >= d.goal ? "met"
                                       : "MISSED",
                     fixed(median(rates[i]) / 1e6, 1) + against + " M/s; rounds " + fixed(*low, 2) + ".." +

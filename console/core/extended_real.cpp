@@ -239,7 +239,7 @@ ExtendedReal ExtendedReal::from_double_special(std::uint64_t bits) {
 }
 
 float ExtendedReal::narrowed_to_float() const { return bit_cast<float>(narrowed<std::uint32_t, 24, 127>(*this)); }
-ExtendedReal::operator double() const { return bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(*this)); }
+double ExtendedReal::narrowed_to_double() const { return bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(*this)); }
 
 ExtendedReal ExtendedReal::rounded(bool negative, unsigned __int128 significand, std::int64_t exponent) {
   if (significand == 0) return zero(negative);
@@ -262,7 +262,7 @@ std::int64_t ExtendedReal::truncated(int bits) const {
   return signbit() ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
-std::uint16_t ExtendedReal::truncated_low16() const {
+std::uint16_t ExtendedReal::truncated_low16_wide() const {
   if (!isfinite() || exponent() < kBias) return 0;
   const int e = exponent() - kBias;
   std::uint64_t whole;

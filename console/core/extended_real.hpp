@@ -99,7 +99,19 @@ class ExtendedReal {
     if (is_zero()) return bit_cast<float>(static_cast<std::uint32_t>((sign_exponent_ & 0x8000) << 16));
     return narrowed_to_float();
   }
-  explicit operator double() const;
+  explicit operator double() const {
+    // A result in double's normal range here, the rest apart; as for float.
+    const int e = static_cast<int>(exponent()) - kBias;
+    if (e >= -1022 && e <= 1023) {
+      std::uint64_t kept = significand_ >> 11;
+      const std::uint64_t rest = significand_ & 0x7FF;
+      if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ++kept;
+      const auto field = static_cast<std::uint64_t>(e + 1022) << 52;
+      return bit_cast<double>(((sign_exponent_ & 0x8000) << 48) | (field + kept));
+    }
+    if (is_zero()) return bit_cast<double>((sign_exponent_ & 0x8000) << 48);
+    return narrowed_to_double();
+  }
   // Truncated toward zero. NaN, infinities and values whose truncation does
   // not fit give the lowest value of the type, as the hardware's store does.
   explicit operator long long() const { return truncated(64); }
@@ -108,7 +120,17 @@ class ExtendedReal {
   explicit operator short() const { return static_cast<short>(truncated(16)); }
   // The low 16 bits of the value truncated toward zero, for any finite
   // value however large; 0 for NaN and infinities.
-  std::uint16_t truncated_low16() const;
+  std::uint16_t truncated_low16() const {
+    // Below 1 (and finite) 0; up to 2^63 the integer is the significand
+    // shifted; the rest apart.
+    if (exponent() < kBias) return 0;
+    const unsigned e = exponent() - kBias;
+    if (e <= 62) {
+      const auto low = static_cast<std::uint16_t>(significand_ >> (63 - e));
+      return signbit() ? static_cast<std::uint16_t>(0u - low) : low;
+    }
+    return truncated_low16_wide();
+  }
 
   // Inline, below: the fast paths of core/extended_real_paths.hpp, else
   // the exact code.
@@ -164,6 +186,8 @@ class ExtendedReal {
   static ExtendedReal from_float_special(std::uint32_t bits);
   static ExtendedReal from_double_special(std::uint64_t bits);
   float narrowed_to_float() const;
+  double narrowed_to_double() const;
+  std::uint16_t truncated_low16_wide() const;
 
   static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 

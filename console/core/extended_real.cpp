@@ -89,62 +89,9 @@ inline ExtendedReal packed(bool negative, std::int64_t exponent, u128 significan
   return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | exponent), kept);
 }
 
-ExtendedReal sum_general(ExtendedReal a, ExtendedReal b);
-
-// Sum of two finite or infinite values, neither a NaN.
+// Sum of two finite or infinite values, neither a NaN. The common cases
+// take the fast path (extended_real_paths.hpp) before this.
 ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
-  const int ea = biased_exponent(a), eb = biased_exponent(b);
-  // Two normal numbers, the common case: no special value, and the smaller
-  // one either lines up within the 128 bits or is too small to matter.
-  if (static_cast<unsigned>(ea - 1) < 0x7FFE && static_cast<unsigned>(eb - 1) < 0x7FFE) {
-    std::uint64_t ml = a.significand(), ms = b.significand();
-    int el = ea, es = eb;
-    bool negative = a.signbit();
-    if (el < es || (el == es && ml < ms)) {
-      std::swap(ml, ms);
-      std::swap(el, es);
-      negative = b.signbit();
-    }
-    const int gap = el - es;
-    // Below a quarter of the larger's last place: the larger, rounded, is
-    // the sum (just under a power of two the places are half as wide, still
-    // more than twice the smaller).
-    if (gap >= 66) return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | el), ml);
-    if (gap <= 63) {
-      // The smaller, lined up: the part within the larger's places and the
-      // part below them, exact in two words.
-      const std::uint64_t within = ms >> gap, below = gap == 0 ? 0 : ms << (64 - gap);
-      std::uint64_t high, low;
-      std::int64_t exponent = el;
-      if (a.signbit() == b.signbit()) {
-        high = ml + within;
-        low = below;
-        if (high < ml) {  // a carry out: one place up (low's last bit is 0, nothing is lost)
-          low = (high << 63) | (low >> 1);
-          high = (high >> 1) | kIntegerBit;
-          ++exponent;
-        }
-      } else {
-        low = 0 - below;
-        high = ml - within - (below != 0 ? 1 : 0);
-        if (high == 0 && low == 0) return zero(false);
-        const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low);
-        if (lead >= 64) {
-          high = low << (lead - 64);
-          low = 0;
-        } else if (lead > 0) {
-          high = (high << lead) | (low >> (64 - lead));
-          low <<= lead;
-        }
-        exponent -= lead;
-      }
-      return packed(negative, exponent, (u128{high} << 64) | low);
-    }
-  }
-  return sum_general(a, b);
-}
-
-ExtendedReal sum_general(ExtendedReal a, ExtendedReal b) {
   if (a.isinf() || b.isinf()) {
     if (a.isinf() && b.isinf() && a.signbit() != b.signbit()) return kDefaultNaN;
     return a.isinf() ? a : b;
@@ -289,17 +236,6 @@ ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b) {
 
 ExtendedReal exact_product(ExtendedReal a, ExtendedReal b) {
   const bool negative = a.signbit() != b.signbit();
-  const int ea = biased_exponent(a), eb = biased_exponent(b);
-  if (static_cast<unsigned>(ea - 1) < 0x7FFE && static_cast<unsigned>(eb - 1) < 0x7FFE) {
-    // Two normal numbers: the product is exact in 128 bits.
-    u128 product = u128{a.significand()} * b.significand();
-    std::int64_t exponent = ea + eb - kBias + 1;
-    if ((product >> 127) == 0) {
-      product <<= 1;
-      --exponent;
-    }
-    return packed(negative, exponent, product);
-  }
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   if (a.isinf() || b.isinf()) return is_zero(a) || is_zero(b) ? kDefaultNaN : infinity(negative);
   if (is_zero(a) || is_zero(b)) return zero(negative);

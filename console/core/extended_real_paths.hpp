@@ -21,18 +21,19 @@ namespace symulacje::extended_paths {
 enum class Path {
   fma,      // error-free transformations, exact products by fused multiply-add
   split,    // error-free transformations, exact products by Dekker's split
-  integer,  // the hardware's 128 / 64-bit divide (a call where there is none)
+  integer,  // the 128 / 64-bit divide: one instruction on x86-64, two 64-bit divides elsewhere
   exact,    // the exact code alone
 };
 
-// WebAssembly has no fused multiply-add and no 128-bit divide (its 128-bit
-// arithmetic is calls), and Dekker's split there beats the call by a
-// quarter; aarch64 has fused multiply-add but no 128 / 64-bit divide;
-// x86-64's divide beats the error-free transformations even where it has
-// fused multiply-add.
-#if defined(__wasm__)
-inline constexpr Path kPath = Path::split;
-#elif defined(__aarch64__)
+// The path the layer takes, chosen on orbita's flight. x86-64's divide
+// beats the error-free transformations, with or without fused
+// multiply-add. In WebAssembly (no fused multiply-add, no divide wider than
+// 64 / 64 bits) long division beats Dekker's split by a tenth. aarch64 has
+// no wider divide either but has fused multiply-add, one instruction on the
+// hardware (qemu, which emulates floating point, favours long division).
+// Dekker's split gives what fused multiply-add gives on any machine: the
+// tests run the transformations both ways against the x87.
+#if defined(__aarch64__)
 inline constexpr Path kPath = Path::fma;
 #else
 inline constexpr Path kPath = Path::integer;
@@ -94,7 +95,34 @@ SYMULACJE_ALWAYS_INLINE void multiply_wide(std::uint64_t a, std::uint64_t b, std
 #endif
 }
 
-// floor((high * 2^64 + low) / divisor) and its remainder; high < divisor.
+// floor((high * 2^64 + low) / divisor) and its remainder; high < divisor,
+// and the divisor's top bit set. Long division in two digits of 32 bits,
+// each found by a 64 / 32-bit divide and corrected (Knuth's algorithm D):
+// for machines whose widest divide is 64 / 64 bits.
+inline std::uint64_t divide_by_digits(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                      std::uint64_t& remainder) {
+  constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
+  const std::uint64_t d1 = divisor >> 32, d0 = divisor & 0xFFFFFFFF;
+  const std::uint64_t n1 = low >> 32, n0 = low & 0xFFFFFFFF;
+  std::uint64_t q1 = high / d1, rest = high - q1 * d1;
+  while (q1 >= kDigit || q1 * d0 > kDigit * rest + n1) {
+    --q1;
+    rest += d1;
+    if (rest >= kDigit) break;
+  }
+  // What the first digit leaves: below the divisor, so exact modulo 2^64.
+  const std::uint64_t middle = high * kDigit + n1 - q1 * divisor;
+  std::uint64_t q0 = middle / d1;
+  rest = middle - q0 * d1;
+  while (q0 >= kDigit || q0 * d0 > kDigit * rest + n0) {
+    --q0;
+    rest += d1;
+    if (rest >= kDigit) break;
+  }
+  remainder = middle * kDigit + n0 - q0 * divisor;
+  return q1 * kDigit + q0;
+}
+
 SYMULACJE_ALWAYS_INLINE std::uint64_t divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                                   std::uint64_t& remainder) {
 #if defined(__x86_64__)
@@ -103,10 +131,7 @@ SYMULACJE_ALWAYS_INLINE std::uint64_t divide_wide(std::uint64_t high, std::uint6
   asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
   return quotient;
 #else
-  const unsigned __int128 dividend = (static_cast<unsigned __int128>(high) << 64) | low;
-  const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
-  remainder = low - quotient * divisor;  // what the product leaves, modulo 2^64: below the divisor
-  return quotient;
+  return divide_by_digits(high, low, divisor, remainder);
 #endif
 }
 

@@ -251,6 +251,38 @@ TEST(ExtendedReal, QuotientsNearHalfwayOrBelowAPowerOfTwoMatchTheHardware) {
   EXPECT_EQ(decided_near_halfway, 0) << "the fast paths decided quotients too close to halfway to call";
 }
 
+// The long division that stands in for the 128 / 64-bit divide where the
+// machine has none (aarch64, WebAssembly), against the compiler's 128-bit
+// division: at the edges of its digits' corrections and at random.
+TEST(ExtendedReal, LongDivisionByDigitsGivesTheQuotientAndRemainder) {
+  using u128 = unsigned __int128;
+  Tally divisions("128 / 64-bit long division");
+  const auto check = [&](std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+    divisor |= kInteger;
+    high %= divisor;
+    std::uint64_t remainder;
+    const std::uint64_t quotient = extended_paths::detail::divide_by_digits(high, low, divisor, remainder);
+    const u128 dividend = (u128{high} << 64) | low;
+    divisions.check(quotient == static_cast<std::uint64_t>(dividend / divisor) &&
+                        remainder == static_cast<std::uint64_t>(dividend % divisor),
+                    [&] { return std::to_string(high) + ":" + std::to_string(low) + " / " + std::to_string(divisor); });
+  };
+  const std::uint64_t edges[] = {
+      0, 1, 0xFFFFFFFF, std::uint64_t{1} << 32, kInteger - 1, kInteger, ~std::uint64_t{0} - 1, ~std::uint64_t{0}};
+  for (const std::uint64_t high : edges)
+    for (const std::uint64_t low : edges)
+      for (const std::uint64_t divisor : edges) {
+        check(high, low, divisor);
+        check(divisor - 1, low, divisor);  // the largest dividend for the divisor
+      }
+  std::mt19937_64 random(26);
+  for (std::uint64_t i = 0, n = samples(); i < n; ++i) {
+    // Divisors with few bits in their low digit make the first guesses too big.
+    const std::uint64_t divisor = (random() % 4 == 0) ? random() & 0xFFFFFFFF00000000 : random();
+    check(random(), random(), divisor);
+  }
+}
+
 // Sums and products of operands anywhere, by the fast paths where they
 // decide and by the exact code alone, against the hardware: the operators
 // take the fast paths first, and this holds the exact code to the same.

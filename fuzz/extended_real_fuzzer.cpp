@@ -67,6 +67,15 @@ void operations(ExtendedReal a, ExtendedReal b) {
   quotient<extended_paths::Path::fma>(a, b, ha / hb);
   quotient<extended_paths::Path::split>(a, b, ha / hb);
   quotient<extended_paths::Path::integer>(a, b, ha / hb);
+  // The long division that stands in for a 128 / 64-bit divide elsewhere,
+  // on a dividend and divisor made of the operands' significands.
+  const std::uint64_t divisor = b.significand() | (std::uint64_t{1} << 63), high = a.significand() % divisor,
+                      low = b.significand() ^ (a.significand() << 17);
+  std::uint64_t remainder;
+  const std::uint64_t q = extended_paths::detail::divide_by_digits(high, low, divisor, remainder);
+  const unsigned __int128 dividend = (static_cast<unsigned __int128>(high) << 64) | low;
+  require(q == static_cast<std::uint64_t>(dividend / divisor) &&
+          remainder == static_cast<std::uint64_t>(dividend % divisor));
   require(identical(sqrt(a), std::sqrt(ha)));
   require((a < b) == (ha < hb) && (a == b) == (ha == hb) && (a > b) == (ha > hb));
   const float f = static_cast<float>(a), hf = static_cast<float>(ha);

@@ -330,12 +330,12 @@ std::vector<Row> flight_rows(const Options& o) {
     const auto [low, high] = std::minmax_element(ratios[i].begin(), ratios[i].end());
     const std::string against = d.against_headless ? " M/s vs native headless " + fixed(median(rates[0]) / 1e6, 1)
                                                    : " M passes/s vs bare " + fixed(median(bare_rates) / 1e6, 1);
-    rows.push_back({name(d), fixed(ratio, 2), goal(d),
+    rows.push_back({name(d), fixed(ratio, ratio < 0.1 ? 3 : 2), goal(d),
                     d.goal == 0       ? ""
                     : ratio >= d.goal ? "met"
                                       : "MISSED",
-                    fixed(median(rates[i]) / 1e6, 1) + against + " M/s; rounds " + fixed(*low, 2) + ".." +
-                        fixed(*high, 2) +
+                    fixed(median(rates[i]) / 1e6, 1) + against + " M/s; rounds " + fixed(*low, ratio < 0.1 ? 3 : 2) +
+                        ".." + fixed(*high, ratio < 0.1 ? 3 : 2) +
                         (d.terminal ? "; " + fixed(median(startups[i]) * 1e3, 0) + " ms to raw keys" : "") +
                         (i == 1 ? "; " + fast_share : "")});
     if (i == 1) {

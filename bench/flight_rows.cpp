@@ -171,7 +171,7 @@ std::vector<Row> flight_rows(const Options& o) {
   // the native headless flight.
   const std::string aarch64 = o.aarch64_bin + "/orbita";
   const auto qemu = testing::find_on_path("qemu-aarch64");
-  devices.push_back({"headless, aarch64 under qemu / native headless",
+  devices.push_back({"aarch64 under qemu / native headless",
                      aarch64,
                      false,
                      {{"SYMULACJE_DEVICE", "headless"}},

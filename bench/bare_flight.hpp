@@ -1,5 +1,6 @@
 // orbita's flight with nothing around it: the same passes in the same
-// precisions, no pixel, no keyboard, no screen.
+// precisions, no pixel, no keyboard, no screen; in the hardware's extended
+// real, in ours, or in ours counting which way each operation went.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,14 @@ struct FlightEnd {
 // Runs the flight until a pass starts within 30 pixels of the planet, or
 // `limit` passes.
 FlightEnd bare_flight(const FlightSetup& setup, std::int64_t limit);
+// The same in our own extended real.
+FlightEnd bare_flight_soft(const FlightSetup& setup, std::int64_t limit);
+
+// How a flight's sums, differences, products and quotients in our own real
+// went: by a fast path, or by the exact code.
+struct PathCounts {
+  std::int64_t fast[4] = {}, exact[4] = {};  // +, -, *, /
+};
+FlightEnd bare_flight_counted(const FlightSetup& setup, std::int64_t limit, PathCounts& counts);
 
 }  // namespace symulacje::bench

@@ -29,6 +29,8 @@ bool parse_options(int argc, char** argv, Options& o) {
       o.bin = *bin;
     } else if (const auto soft_real_bin = value("--soft-real-bin=")) {
       o.soft_real_bin = *soft_real_bin;
+    } else if (const auto aarch64_bin = value("--aarch64-bin=")) {
+      o.aarch64_bin = *aarch64_bin;
     } else if (const auto rounds = value("--rounds=")) {
       o.rounds = std::max(1, std::atoi(rounds->c_str()));
     } else if (const auto runs = value("--runs=")) {
@@ -39,11 +41,13 @@ bool parse_options(int argc, char** argv, Options& o) {
       o.only = *only;
     } else {
       std::cerr << "usage: " << argv[0]
-                << " [--bin=DIR] [--soft-real-bin=DIR] [--rounds=N] [--runs=N]"
+                << " [--bin=DIR] [--soft-real-bin=DIR] [--aarch64-bin=DIR] [--rounds=N] [--runs=N]"
                    " [--only=flight|whole|terminal|trig|idle|browser|snapshots]\n"
                 << "  --bin     where the programs are (default " << SYMULACJE_BIN_DIR << ")\n"
                 << "  --soft-real-bin  where orbita built with our own real is (default " << SYMULACJE_SOFT_REAL_BIN_DIR
                 << ")\n"
+                << "  --aarch64-bin  where orbita built for aarch64 is, run under qemu-aarch64 (default "
+                << SYMULACJE_AARCH64_BIN_DIR << ")\n"
                 << "  --rounds  flights of each kind, side by side with the bare loop (default 5)\n"
                 << "  --runs    whole runs of each program, interleaved (default 20)\n"
                 << "  --only    just the flight rows (1), the whole-run and memory rows (2, 4) or the\n"

@@ -13,7 +13,8 @@ namespace symulacje::bench {
 
 testing::Command command_for(const Launch& launch) {
   testing::Command command;
-  command.argv = {launch.path};
+  command.argv = launch.launcher;
+  command.argv.push_back(launch.path);
   command.environment = launch.environment;
   if (launch.terminal) {
     command.terminal = testing::TerminalSize{launch.columns, launch.rows, launch.pixel_width, launch.pixel_height};

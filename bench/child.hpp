@@ -28,6 +28,9 @@ struct Launch {
   // of pipes. Standard error always goes to a buffer of its own.
   bool terminal = false;
   unsigned short columns = 80, rows = 25, pixel_width = 800, pixel_height = 500;
+  // What runs the program, when not the machine itself: an emulator and its
+  // arguments, before the path.
+  std::vector<std::string> launcher = {};
 };
 
 // What starts a launch: the program alone, its standard streams as the

@@ -21,6 +21,8 @@ struct Options {
   // orbita built with our own extended real (SYMULACJE_SOFT_REAL), for the
   // flight row that compares it with the hardware's.
   std::string soft_real_bin = SYMULACJE_SOFT_REAL_BIN_DIR;
+  // orbita built for aarch64, run under qemu-user.
+  std::string aarch64_bin = SYMULACJE_AARCH64_BIN_DIR;
   std::string trivial = BENCH_TRIVIAL;
   std::string trivial_c = BENCH_TRIVIAL_C;
   int rounds = 5;    // flights of each kind

@@ -11,6 +11,7 @@
 #include "bench/bare_flight.hpp"
 #include "bench/idle.hpp"
 #include "bench/rows.hpp"
+#include "support/child_process.hpp"
 #include "support/xvfb.hpp"
 
 namespace symulacje::bench {
@@ -70,10 +71,15 @@ struct FlightDevice {
   std::string program;    // orbita's path
   bool terminal = false;  // in a pseudo-terminal (keys through it)
   Environment env;
-  double goal = 0.8;
+  double goal = 0.8;        // 0: reported only
   std::string unavailable;  // why it cannot run here; empty when it can
   // A line on the program's standard error that says the device was not there.
   std::vector<std::string> missing_messages;
+  std::vector<std::string> launcher = {};  // an emulator the program runs under
+  // Measured against the native headless flight of the same round, not
+  // against the bare loop; and checked to end where the bare loop's does.
+  bool against_headless = false;
+  bool check_end = false;
 };
 
 struct FlightRun {
@@ -85,7 +91,9 @@ struct FlightRun {
 
 FlightRun fly(const FlightDevice& d, double bare_seconds, const Environment& extra = {}) {
   FlightRun run;
-  Child child(Launch{d.program, with(with(base_environment(), d.env), extra), d.terminal});
+  Launch launch{d.program, with(with(base_environment(), d.env), extra), d.terminal};
+  launch.launcher = d.launcher;
+  Child child(launch);
   if (d.terminal) {
     if (!child.wait_for_raw_mode(10s)) {
       run.problem = "the program never took the terminal's keys raw";
@@ -98,8 +106,8 @@ FlightRun fly(const FlightDevice& d, double bare_seconds, const Environment& ext
   // The input stays open: at its end the flight would stop at its first
   // look at the keyboard. No program does these passes in less than half
   // the bare loop's time.
-  const auto end =
-      wait_until_idle(child, std::chrono::nanoseconds(static_cast<std::int64_t>(bare_seconds * 0.5e9)), 300ms, 300s);
+  const auto end = wait_until_idle(child, std::chrono::nanoseconds(static_cast<std::int64_t>(bare_seconds * 0.5e9)),
+                                   300ms, d.launcher.empty() ? 300s : 900s);
   const bool waiting = end && child.running();
   child.write("ab");
   const Exit e = child.wait(20s);
@@ -148,15 +156,33 @@ std::vector<Row> flight_rows(const Options& o) {
   const std::string orbita = o.bin + "/orbita";
   std::vector<FlightDevice> devices;
   devices.push_back({"headless", orbita, false, {{"SYMULACJE_DEVICE", "headless"}}, 0.9, "", {}});
+  devices.back().check_end = true;
   // The same flight computed in our own extended real instead of the x87's.
   const std::string soft_real = o.soft_real_bin + "/orbita";
   devices.push_back({"headless, our own real",
                      soft_real,
                      false,
                      {{"SYMULACJE_DEVICE", "headless"}},
-                     0.15,
+                     0.5,
                      fs::exists(soft_real) ? "" : soft_real + " not built",
                      {}});
+  devices.back().check_end = true;
+  // Built for aarch64 (our own real there) and run under qemu-user, against
+  // the native headless flight.
+  const std::string aarch64 = o.aarch64_bin + "/orbita";
+  const auto qemu = testing::find_on_path("qemu-aarch64");
+  devices.push_back({"aarch64 under qemu / native headless",
+                     aarch64,
+                     false,
+                     {{"SYMULACJE_DEVICE", "headless"}},
+                     0,
+                     qemu.empty()           ? "no qemu-aarch64"
+                     : !fs::exists(aarch64) ? aarch64 + " not built"
+                                            : "",
+                     {}});
+  devices.back().launcher = {qemu, "-L", "/usr/aarch64-linux-gnu"};
+  devices.back().against_headless = true;
+  devices.back().check_end = true;
   const std::vector<std::string> no_terminal = {"this build has no terminal device"};
   const std::string terminal_missing = BENCH_HAVE_TERMINAL ? "" : "no terminal device in this build";
   devices.push_back({"terminal, half blocks, pty",
@@ -192,7 +218,10 @@ std::vector<Row> flight_rows(const Options& o) {
 
   auto name = [](const FlightDevice& d) { return "1. flight, " + d.label; };
   // As many decimals as the goal has: 0.9, 0.15.
-  auto goal = [](const FlightDevice& d) { return "≥ " + fixed(d.goal, std::lround(d.goal * 100) % 10 == 0 ? 1 : 2); };
+  auto goal = [](const FlightDevice& d) {
+    if (d.goal == 0) return std::string("(report)");
+    return "≥ " + fixed(d.goal, std::lround(d.goal * 100) % 10 == 0 ? 1 : 2);
+  };
   if (!fs::exists(orbita)) {
     for (const auto& d : devices) rows.push_back(unavailable(name(d), goal(d), "orbita not built"));
     return rows;
@@ -202,6 +231,12 @@ std::vector<Row> flight_rows(const Options& o) {
   const FlightEnd end = bare_flight(kFlight, kPassLimit);
   progress("the flight makes " + std::to_string(end.passes) + " passes");
   const double bare_first = time_bare_flight();
+  // Which way our own real's operations go in this flight; and the bare
+  // loop in our real ends where the hardware's does, or the rows below
+  // compare different flights.
+  PathCounts counts;
+  const FlightEnd counted = bare_flight_counted(kFlight, kPassLimit, counts);
+  const bool soft_bare_same = counted.passes == end.passes && counted.last_xs == end.last_xs;
 
   std::vector<std::vector<double>> ratios(devices.size()), rates(devices.size()), startups(devices.size());
   std::vector<double> bare_rates;
@@ -211,9 +246,9 @@ std::vector<Row> flight_rows(const Options& o) {
   for (std::size_t i = 0; i < devices.size(); ++i) device_missing[i] = !devices[i].unavailable.empty();
 
   // Once, untimed: the program's flight ends where the bare loop's does, so
-  // both make the same passes; with either real.
-  for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
-    if (!problems[i].empty()) continue;
+  // both make the same passes; with either real, and on aarch64.
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (!devices[i].check_end || !problems[i].empty()) continue;
     progress("checking that orbita's flight (" + devices[i].label + ") ends where the bare loop's does");
     char pattern[] = "/tmp/symulacje-bench-XXXXXX";
     const fs::path dir = ::mkdtemp(pattern);
@@ -226,7 +261,7 @@ std::vector<Row> flight_rows(const Options& o) {
                               : left                 ? "the program's fall ends at x " + std::to_string(*left) +
                                            ", the bare loop's at " + std::to_string(expected)
                                      : "no picture of the fall";
-      if (i == 1) {
+      if (i != 0) {
         problems[i] = why;
         continue;
       }
@@ -235,12 +270,23 @@ std::vector<Row> flight_rows(const Options& o) {
     }
   }
 
+  std::vector<double> soft_bare_ratios, soft_bare_rates;
   for (int round = 1; round <= o.rounds; ++round) {
     progress("flight round " + std::to_string(round) + "/" + std::to_string(o.rounds) + ": bare loop");
     const double bare = time_bare_flight();
     bare_rates.push_back(static_cast<double>(end.passes) / bare);
+    if (soft_bare_same) {
+      progress("flight round " + std::to_string(round) + ": bare loop, our own real");
+      const auto start = Clock::now();
+      benchmark::DoNotOptimize(bare_flight_soft(kFlight, kPassLimit));
+      const double soft_bare = seconds(Clock::now() - start);
+      soft_bare_ratios.push_back(bare / soft_bare);
+      soft_bare_rates.push_back(static_cast<double>(end.passes) / soft_bare);
+    }
+    double headless = 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
       if (!problems[i].empty()) continue;
+      if (devices[i].against_headless && headless == 0) continue;
       progress("flight round " + std::to_string(round) + ": " + devices[i].label);
       const FlightRun run = fly(devices[i], bare);
       if (!run.unavailable.empty()) {
@@ -249,12 +295,29 @@ std::vector<Row> flight_rows(const Options& o) {
       } else if (!run.problem.empty()) {
         problems[i] = run.problem;
       } else {
-        ratios[i].push_back(bare / run.seconds);
+        if (i == 0) headless = run.seconds;
+        ratios[i].push_back((devices[i].against_headless ? headless : bare) / run.seconds);
         rates[i].push_back(static_cast<double>(end.passes) / run.seconds);
         startups[i].push_back(run.startup);
       }
     }
   }
+
+  // The share of the flight's operations our own real's fast paths decide.
+  std::int64_t fast = 0, all = 0;
+  std::string by_operation;
+  const char* const operations[] = {"+", "-", "*", "/"};
+  for (int op = 0; op < 4; ++op) {
+    fast += counts.fast[op];
+    all += counts.fast[op] + counts.exact[op];
+    const std::int64_t n = counts.fast[op] + counts.exact[op];
+    by_operation += std::string(op ? ", " : "") + operations[op] + " " +
+                    (n ? fixed(100.0 * static_cast<double>(counts.fast[op]) / static_cast<double>(n), 1) : "-") + " %";
+  }
+  const std::string fast_share =
+      "fast path " + fixed(100.0 * static_cast<double>(fast) / static_cast<double>(std::max<std::int64_t>(all, 1)), 2) +
+      " % of " + fixed(static_cast<double>(all) / 1e6, 0) + " M operations (" + by_operation + "; " +
+      std::to_string(all - fast) + " by the exact code)";
 
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const FlightDevice& d = devices[i];
@@ -265,10 +328,29 @@ std::vector<Row> flight_rows(const Options& o) {
     }
     const double ratio = median(ratios[i]);
     const auto [low, high] = std::minmax_element(ratios[i].begin(), ratios[i].end());
-    rows.push_back({name(d), fixed(ratio, 2), goal(d), ratio >= d.goal ? "met" : "MISSED",
-                    fixed(median(rates[i]) / 1e6, 1) + " M passes/s vs bare " + fixed(median(bare_rates) / 1e6, 1) +
-                        " M/s; rounds " + fixed(*low, 2) + ".." + fixed(*high, 2) +
-                        (d.terminal ? "; " + fixed(median(startups[i]) * 1e3, 0) + " ms to raw keys" : "")});
+    const std::string against = d.against_headless ? " M/s vs native headless " + fixed(median(rates[0]) / 1e6, 1)
+                                                   : " M passes/s vs bare " + fixed(median(bare_rates) / 1e6, 1);
+    rows.push_back({name(d), fixed(ratio, ratio < 0.1 ? 3 : 2), goal(d),
+                    d.goal == 0       ? ""
+                    : ratio >= d.goal ? "met"
+                                      : "MISSED",
+                    fixed(median(rates[i]) / 1e6, 1) + against + " M/s; rounds " + fixed(*low, ratio < 0.1 ? 3 : 2) +
+                        ".." + fixed(*high, ratio < 0.1 ? 3 : 2) +
+                        (d.terminal ? "; " + fixed(median(startups[i]) * 1e3, 0) + " ms to raw keys" : "") +
+                        (i == 1 ? "; " + fast_share : "")});
+    if (i == 1) {
+      // The arithmetic alone: the bare loop in our own real.
+      const std::string bare_name = "1. flight, bare loop, our own real";
+      if (soft_bare_ratios.empty()) {
+        rows.push_back({bare_name, "failed (it ends elsewhere than the hardware's)", "(report)", "", ""});
+        continue;
+      }
+      const auto [soft_low, soft_high] = std::minmax_element(soft_bare_ratios.begin(), soft_bare_ratios.end());
+      rows.push_back({bare_name, fixed(median(soft_bare_ratios), 2), "(report)", "",
+                      fixed(median(soft_bare_rates) / 1e6, 1) + " M passes/s vs bare " +
+                          fixed(median(bare_rates) / 1e6, 1) + " M/s; rounds " + fixed(*soft_low, 2) + ".." +
+                          fixed(*soft_high, 2)});
+    }
   }
   return rows;
 }

@@ -1,7 +1,8 @@
 // Our extended real against the x87 it stands in for, on inputs that
 // coverage steers: an odd first byte reads the rest as two operands of every
-// operation and conversion, an even one as decimal text. A difference
-// aborts.
+// operation and conversion (quotients by every path the layer can take,
+// each fast path where it decides, and the exact code alone), an even one
+// as decimal text. A difference aborts.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,12 +36,46 @@ void require(bool same) {
   if (!same) std::abort();
 }
 
+// A fast path's result where it decides, and the exact code's, against the
+// hardware's.
+void by_paths(bool decided, ExtendedReal fast, ExtendedReal exact, long double h) {
+  require(!decided || identical(fast, h));
+  require(identical(exact, h));
+}
+
+template <extended_paths::Path kVia>
+void quotient(ExtendedReal a, ExtendedReal b, long double h) {
+  ExtendedReal q;
+  const bool decided = extended_paths::fast_quotient<kVia>(a, b, q);
+  require(!decided || identical(q, h));
+}
+
 void operations(ExtendedReal a, ExtendedReal b) {
   const long double ha = hardware(a), hb = hardware(b);
   require(identical(a + b, ha + hb));
   require(identical(a - b, ha - hb));
   require(identical(a * b, ha * hb));
   require(identical(a / b, ha / hb));
+  ExtendedReal r;
+  bool decided = extended_paths::fast_sum(a, b, r);
+  by_paths(decided, r, extended_paths::exact_sum(a, b), ha + hb);
+  decided = extended_paths::fast_sum(a, -b, r);
+  by_paths(decided, r, extended_paths::exact_difference(a, b), ha - hb);
+  decided = extended_paths::fast_product(a, b, r);
+  by_paths(decided, r, extended_paths::exact_product(a, b), ha * hb);
+  require(identical(extended_paths::exact_quotient(a, b), ha / hb));
+  quotient<extended_paths::Path::fma>(a, b, ha / hb);
+  quotient<extended_paths::Path::split>(a, b, ha / hb);
+  quotient<extended_paths::Path::integer>(a, b, ha / hb);
+  // The long division that stands in for a 128 / 64-bit divide elsewhere,
+  // on a dividend and divisor made of the operands' significands.
+  const std::uint64_t divisor = b.significand() | (std::uint64_t{1} << 63), high = a.significand() % divisor,
+                      low = b.significand() ^ (a.significand() << 17);
+  std::uint64_t remainder;
+  const std::uint64_t q = extended_paths::detail::divide_by_digits(high, low, divisor, remainder);
+  const unsigned __int128 dividend = (static_cast<unsigned __int128>(high) << 64) | low;
+  require(q == static_cast<std::uint64_t>(dividend / divisor) &&
+          remainder == static_cast<std::uint64_t>(dividend % divisor));
   require(identical(sqrt(a), std::sqrt(ha)));
   require((a < b) == (ha < hb) && (a == b) == (ha == hb) && (a > b) == (ha > hb));
   const float f = static_cast<float>(a), hf = static_cast<float>(ha);

@@ -89,77 +89,9 @@ inline ExtendedReal packed(bool negative, std::int64_t exponent, u128 significan
   return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | exponent), kept);
 }
 
-// floor((high × 2^64 + low) / divisor) and its remainder; high < divisor.
-std::uint64_t divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
-#if defined(__x86_64__)
-  // One instruction does it; the compiler would call a general 128-bit division.
-  std::uint64_t quotient;
-  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
-  return quotient;
-#else
-  const u128 dividend = (u128{high} << 64) | low;
-  const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
-  remainder = static_cast<std::uint64_t>(dividend - u128{quotient} * divisor);
-  return quotient;
-#endif
-}
-
-ExtendedReal sum_general(ExtendedReal a, ExtendedReal b);
-
-// Sum of two finite or infinite values, neither a NaN.
+// Sum of two finite or infinite values, neither a NaN. The common cases
+// take the fast path (extended_real_paths.hpp) before this.
 ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
-  const int ea = biased_exponent(a), eb = biased_exponent(b);
-  // Two normal numbers, the common case: no special value, and the smaller
-  // one either lines up within the 128 bits or is too small to matter.
-  if (static_cast<unsigned>(ea - 1) < 0x7FFE && static_cast<unsigned>(eb - 1) < 0x7FFE) {
-    std::uint64_t ml = a.significand(), ms = b.significand();
-    int el = ea, es = eb;
-    bool negative = a.signbit();
-    if (el < es || (el == es && ml < ms)) {
-      std::swap(ml, ms);
-      std::swap(el, es);
-      negative = b.signbit();
-    }
-    const int gap = el - es;
-    // Below a quarter of the larger's last place: the larger, rounded, is
-    // the sum (just under a power of two the places are half as wide, still
-    // more than twice the smaller).
-    if (gap >= 66) return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | el), ml);
-    if (gap <= 63) {
-      // The smaller, lined up: the part within the larger's places and the
-      // part below them, exact in two words.
-      const std::uint64_t within = ms >> gap, below = gap == 0 ? 0 : ms << (64 - gap);
-      std::uint64_t high, low;
-      std::int64_t exponent = el;
-      if (a.signbit() == b.signbit()) {
-        high = ml + within;
-        low = below;
-        if (high < ml) {  // a carry out: one place up (low's last bit is 0, nothing is lost)
-          low = (high << 63) | (low >> 1);
-          high = (high >> 1) | kIntegerBit;
-          ++exponent;
-        }
-      } else {
-        low = 0 - below;
-        high = ml - within - (below != 0 ? 1 : 0);
-        if (high == 0 && low == 0) return zero(false);
-        const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low);
-        if (lead >= 64) {
-          high = low << (lead - 64);
-          low = 0;
-        } else if (lead > 0) {
-          high = (high << lead) | (low >> (64 - lead));
-          low <<= lead;
-        }
-        exponent -= lead;
-      }
-      return packed(negative, exponent, (u128{high} << 64) | low);
-    }
-  }
-  return sum_general(a, b);
-}
-
-ExtendedReal sum_general(ExtendedReal a, ExtendedReal b) {
   if (a.isinf() || b.isinf()) {
     if (a.isinf() && b.isinf() && a.signbit() != b.signbit()) return kDefaultNaN;
     return a.isinf() ? a : b;
@@ -254,7 +186,7 @@ ExtendedReal ExtendedReal::from_double_special(std::uint64_t bits) {
 }
 
 float ExtendedReal::narrowed_to_float() const { return bit_cast<float>(narrowed<std::uint32_t, 24, 127>(*this)); }
-ExtendedReal::operator double() const { return bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(*this)); }
+double ExtendedReal::narrowed_to_double() const { return bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(*this)); }
 
 ExtendedReal ExtendedReal::rounded(bool negative, unsigned __int128 significand, std::int64_t exponent) {
   if (significand == 0) return zero(negative);
@@ -277,7 +209,7 @@ std::int64_t ExtendedReal::truncated(int bits) const {
   return signbit() ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
-std::uint16_t ExtendedReal::truncated_low16() const {
+std::uint16_t ExtendedReal::truncated_low16_wide() const {
   if (!isfinite() || exponent() < kBias) return 0;
   const int e = exponent() - kBias;
   std::uint64_t whole;
@@ -289,30 +221,21 @@ std::uint16_t ExtendedReal::truncated_low16() const {
   return signbit() ? static_cast<std::uint16_t>(0u - low) : low;
 }
 
-ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
+namespace extended_paths {
+
+ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b) {
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   return sum(a, b);
 }
 
-ExtendedReal operator-(ExtendedReal a, ExtendedReal b) {
+ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b) {
   // A NaN operand comes out with its own sign, not negated.
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   return sum(a, -b);
 }
 
-ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
+ExtendedReal exact_product(ExtendedReal a, ExtendedReal b) {
   const bool negative = a.signbit() != b.signbit();
-  const int ea = biased_exponent(a), eb = biased_exponent(b);
-  if (static_cast<unsigned>(ea - 1) < 0x7FFE && static_cast<unsigned>(eb - 1) < 0x7FFE) {
-    // Two normal numbers: the product is exact in 128 bits.
-    u128 product = u128{a.significand()} * b.significand();
-    std::int64_t exponent = ea + eb - kBias + 1;
-    if ((product >> 127) == 0) {
-      product <<= 1;
-      --exponent;
-    }
-    return packed(negative, exponent, product);
-  }
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   if (a.isinf() || b.isinf()) return is_zero(a) || is_zero(b) ? kDefaultNaN : infinity(negative);
   if (is_zero(a) || is_zero(b)) return zero(negative);
@@ -326,7 +249,7 @@ ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
   return packed(negative, exponent, product);
 }
 
-ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
+ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b) {
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   const bool negative = a.signbit() != b.signbit();
   if (a.isinf()) return b.isinf() ? kDefaultNaN : infinity(negative);
@@ -337,18 +260,21 @@ ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
   std::uint64_t remainder;
   if (na.significand >= nb.significand) {
     // A quotient of 65 bits: its leading 1, 64 more, then the remainder as sticky.
-    const std::uint64_t quotient = divide(na.significand - nb.significand, 0, nb.significand, remainder);
+    const std::uint64_t quotient =
+        extended_paths::detail::divide_wide(na.significand - nb.significand, 0, nb.significand, remainder);
     const u128 significand = (u128{1} << 127) | (u128{quotient} << 63) | u128{remainder != 0};
     return packed(negative, na.exponent - nb.exponent + kBias, significand);
   }
   // A quotient of 64 bits: the next bit from the remainder, then sticky.
-  const std::uint64_t quotient = divide(na.significand, 0, nb.significand, remainder);
+  const std::uint64_t quotient = extended_paths::detail::divide_wide(na.significand, 0, nb.significand, remainder);
   const u128 twice = u128{remainder} << 1;
   const bool next = twice >= nb.significand;
   const u128 rest = next ? twice - nb.significand : twice;
   const u128 significand = (u128{quotient} << 64) | (next ? u128{kIntegerBit} : 0) | u128{rest != 0};
   return packed(negative, na.exponent - nb.exponent + kBias - 1, significand);
 }
+
+}  // namespace extended_paths
 
 ExtendedReal sqrt(ExtendedReal a) {
   if (a.isnan()) return quieted(a);

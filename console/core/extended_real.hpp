@@ -40,6 +40,8 @@ class ExtendedReal {
     if (field - 1 < 0xFE) {
       significand_ = kIntegerBit | static_cast<std::uint64_t>(bits & 0x7FFFFF) << 40;
       sign_exponent_ = ((bits >> 16) & 0x8000) | (field - 127 + kBias);
+    } else if ((bits << 1) == 0) {
+      sign_exponent_ = (bits >> 16) & 0x8000;  // a zero, as common as the normal numbers
     } else {
       *this = from_float_special(bits);
     }
@@ -50,6 +52,8 @@ class ExtendedReal {
     if (field - 1 < 0x7FE) {
       significand_ = kIntegerBit | (bits & ((std::uint64_t{1} << 52) - 1)) << 11;
       sign_exponent_ = ((bits >> 48) & 0x8000) | (field - 1023 + kBias);
+    } else if ((bits << 1) == 0) {
+      sign_exponent_ = (bits >> 48) & 0x8000;
     } else {
       *this = from_double_special(bits);
     }
@@ -92,9 +96,22 @@ class ExtendedReal {
       return bit_cast<float>(static_cast<std::uint32_t>((sign_exponent_ & 0x8000) << 16) |
                              (field + static_cast<std::uint32_t>(kept)));
     }
+    if (is_zero()) return bit_cast<float>(static_cast<std::uint32_t>((sign_exponent_ & 0x8000) << 16));
     return narrowed_to_float();
   }
-  explicit operator double() const;
+  explicit operator double() const {
+    // A result in double's normal range here, the rest apart; as for float.
+    const int e = static_cast<int>(exponent()) - kBias;
+    if (e >= -1022 && e <= 1023) {
+      std::uint64_t kept = significand_ >> 11;
+      const std::uint64_t rest = significand_ & 0x7FF;
+      if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ++kept;
+      const auto field = static_cast<std::uint64_t>(e + 1022) << 52;
+      return bit_cast<double>(((sign_exponent_ & 0x8000) << 48) | (field + kept));
+    }
+    if (is_zero()) return bit_cast<double>((sign_exponent_ & 0x8000) << 48);
+    return narrowed_to_double();
+  }
   // Truncated toward zero. NaN, infinities and values whose truncation does
   // not fit give the lowest value of the type, as the hardware's store does.
   explicit operator long long() const { return truncated(64); }
@@ -103,12 +120,24 @@ class ExtendedReal {
   explicit operator short() const { return static_cast<short>(truncated(16)); }
   // The low 16 bits of the value truncated toward zero, for any finite
   // value however large; 0 for NaN and infinities.
-  std::uint16_t truncated_low16() const;
+  std::uint16_t truncated_low16() const {
+    // Below 1 (and finite) 0; up to 2^63 the integer is the significand
+    // shifted; the rest apart.
+    if (exponent() < kBias) return 0;
+    const unsigned e = exponent() - kBias;
+    if (e <= 62) {
+      const auto low = static_cast<std::uint16_t>(significand_ >> (63 - e));
+      return signbit() ? static_cast<std::uint16_t>(0u - low) : low;
+    }
+    return truncated_low16_wide();
+  }
 
-  friend ExtendedReal operator+(ExtendedReal a, ExtendedReal b);
-  friend ExtendedReal operator-(ExtendedReal a, ExtendedReal b);
-  friend ExtendedReal operator*(ExtendedReal a, ExtendedReal b);
-  friend ExtendedReal operator/(ExtendedReal a, ExtendedReal b);
+  // Inline, below: the fast paths of core/extended_real_paths.hpp, else
+  // the exact code.
+  friend inline ExtendedReal operator+(ExtendedReal a, ExtendedReal b);
+  friend inline ExtendedReal operator-(ExtendedReal a, ExtendedReal b);
+  friend inline ExtendedReal operator*(ExtendedReal a, ExtendedReal b);
+  friend inline ExtendedReal operator/(ExtendedReal a, ExtendedReal b);
   friend constexpr ExtendedReal operator-(ExtendedReal a) {
     a.sign_exponent_ ^= 0x8000u;
     return a;
@@ -157,6 +186,8 @@ class ExtendedReal {
   static ExtendedReal from_float_special(std::uint32_t bits);
   static ExtendedReal from_double_special(std::uint64_t bits);
   float narrowed_to_float() const;
+  double narrowed_to_double() const;
+  std::uint16_t truncated_low16_wide() const;
 
   static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 
@@ -165,5 +196,28 @@ class ExtendedReal {
   // one function and read by the next goes through memory in whole words.
   std::uint64_t sign_exponent_ = 0;
 };
+
+}  // namespace symulacje
+
+#include "core/extended_real_paths.hpp"
+
+namespace symulacje {
+
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_sum(a, b, r) ? r : extended_paths::exact_sum(a, b);
+}
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator-(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_sum(a, -b, r) ? r : extended_paths::exact_difference(a, b);
+}
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_product(a, b, r) ? r : extended_paths::exact_product(a, b);
+}
+SYMULACJE_ALWAYS_INLINE ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal r;
+  return extended_paths::fast_quotient(a, b, r) ? r : extended_paths::exact_quotient(a, b);
+}
 
 }  // namespace symulacje

@@ -161,11 +161,12 @@ try {
   const fps = median(onPage.map((r) => r.frames / r.seconds));
   const ratios = onPage.map((r, i) => native[i] / r.seconds);
   const mps = (seconds) => (PASSES / seconds / 1e6).toFixed(2);
+  const pageRatio = nativeSeconds / pageSeconds;
   row(
     '8. flight, Chromium page',
-    (nativeSeconds / pageSeconds).toFixed(3),
-    '(none yet)',
-    '',
+    pageRatio.toFixed(3),
+    '≥ 0.25',
+    pageRatio >= 0.25 ? 'met' : 'MISSED',
     `${mps(pageSeconds)} M passes/s vs native headless ${mps(nativeSeconds)} M/s; rounds ` +
       `${Math.min(...ratios).toFixed(3)}..${Math.max(...ratios).toFixed(3)}`,
   );

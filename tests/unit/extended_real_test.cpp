@@ -176,6 +176,136 @@ TEST(ExtendedReal, ArithmeticGivesTheHardwaresBitsForEveryOperandPair) {
   }
 }
 
+// Quotients by every path the layer can take (each falling back on the
+// exact code where it cannot decide), and the exact code alone: operands
+// in the middle of the range, where the fast paths apply, and anywhere.
+// Nearly all quotients in the middle must be decided by the fast path (a
+// few lie too close to halfway: a over a - 1 unit, say); how many
+// were is printed with the counts.
+template <extended_paths::Path kVia>
+void check_quotients(const char* name, std::uint64_t seed) {
+  Operands draw(seed);
+  Tally quotients(std::string("a / b by ") + name);
+  std::uint64_t central = 0, decided = 0;
+  const std::uint64_t n = samples();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const ExtendedReal a = draw.one(), b = draw.near(a);
+    ExtendedReal q;
+    const bool fast = extended_paths::fast_quotient<kVia>(a, b, q);
+    if (!fast) q = extended_paths::exact_quotient(a, b);
+    const int ea = a.sign_exponent() & 0x7FFF, eb = b.sign_exponent() & 0x7FFF;
+    if (std::abs(ea - 0x3FFF) < 8000 && std::abs(eb - 0x3FFF) < 8000) {
+      ++central;
+      decided += fast;
+    }
+    const long double h = hardware(a) / hardware(b);
+    quotients.check(identical(q, h), [&] {
+      return show(a) + " / " + show(b) + (fast ? " (fast)" : "") + ": ours " + show(q) + ", x87 " + show(soft(h));
+    });
+  }
+  std::cout << "[ counts   ] a / b by " << name << ": " << decided << " of " << central
+            << " in the middle of the range by the fast path\n";
+  if (kVia != extended_paths::Path::exact) {
+    EXPECT_GT(decided, central * 95 / 100) << name;
+  }
+}
+
+TEST(ExtendedReal, QuotientsByEveryPathMatchTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  check_quotients<extended_paths::Path::fma>("fused multiply-add", 21);
+  check_quotients<extended_paths::Path::split>("Dekker's split", 22);
+  check_quotients<extended_paths::Path::integer>("the 128 / 64-bit divide", 25);
+  check_quotients<extended_paths::Path::exact>("the exact code", 23);
+}
+
+// Quotients at the edges of what the fast paths decide, on every path:
+// within a hair of halfway between two results (2^63 + j over 2^64 - k,
+// k odd, lies about j * k * 2^-64 of a last place from halfway), which
+// they must leave to the exact code, and just below a power of two, where
+// the last place halves.
+TEST(ExtendedReal, QuotientsNearHalfwayOrBelowAPowerOfTwoMatchTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  using extended_paths::Path;
+  Tally quotients("a / b near halfway or below a power of two");
+  int decided_near_halfway = 0;
+  const auto check = [&](ExtendedReal a, ExtendedReal b, bool halfway) {
+    ExtendedReal by_fma, by_split;
+    const bool fma = extended_paths::fast_quotient<Path::fma>(a, b, by_fma);
+    const bool split = extended_paths::fast_quotient<Path::split>(a, b, by_split);
+    if (halfway) decided_near_halfway += fma + split;
+    const long double h = hardware(a) / hardware(b);
+    for (const ExtendedReal q :
+         {fma ? by_fma : extended_paths::exact_quotient(a, b), split ? by_split : extended_paths::exact_quotient(a, b)})
+      quotients.check(identical(q, h),
+                      [&] { return show(a) + " / " + show(b) + ": ours " + show(q) + ", x87 " + show(soft(h)); });
+  };
+  for (const std::uint64_t j : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{1} << 20}) {
+    for (const std::uint64_t k : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}}) {
+      for (const std::uint16_t sign : {std::uint16_t{0}, kSign}) {
+        check(bits(0x3FFF | sign, kInteger + j), bits(0x3FFF, 0 - k), k % 2 == 1);
+        check(bits(0x3FFF | sign, ~std::uint64_t{0} - j - k), bits(0x4000, ~std::uint64_t{0} - j), false);
+        check(bits(0x3FFF | sign, kInteger + j), bits(0x3FFF, kInteger + j + k), false);
+      }
+    }
+  }
+  EXPECT_EQ(decided_near_halfway, 0) << "the fast paths decided quotients too close to halfway to call";
+}
+
+// The long division that stands in for the 128 / 64-bit divide where the
+// machine has none (aarch64, WebAssembly), against the compiler's 128-bit
+// division: at the edges of its digits' corrections and at random.
+TEST(ExtendedReal, LongDivisionByDigitsGivesTheQuotientAndRemainder) {
+  using u128 = unsigned __int128;
+  Tally divisions("128 / 64-bit long division");
+  const auto check = [&](std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+    divisor |= kInteger;
+    high %= divisor;
+    std::uint64_t remainder;
+    const std::uint64_t quotient = extended_paths::detail::divide_by_digits(high, low, divisor, remainder);
+    const u128 dividend = (u128{high} << 64) | low;
+    divisions.check(quotient == static_cast<std::uint64_t>(dividend / divisor) &&
+                        remainder == static_cast<std::uint64_t>(dividend % divisor),
+                    [&] { return std::to_string(high) + ":" + std::to_string(low) + " / " + std::to_string(divisor); });
+  };
+  const std::uint64_t edges[] = {
+      0, 1, 0xFFFFFFFF, std::uint64_t{1} << 32, kInteger - 1, kInteger, ~std::uint64_t{0} - 1, ~std::uint64_t{0}};
+  for (const std::uint64_t high : edges)
+    for (const std::uint64_t low : edges)
+      for (const std::uint64_t divisor : edges) {
+        check(high, low, divisor);
+        check(divisor - 1, low, divisor);  // the largest dividend for the divisor
+      }
+  std::mt19937_64 random(26);
+  for (std::uint64_t i = 0, n = samples(); i < n; ++i) {
+    // Divisors with few bits in their low digit make the first guesses too big.
+    const std::uint64_t divisor = (random() % 4 == 0) ? random() & 0xFFFFFFFF00000000 : random();
+    check(random(), random(), divisor);
+  }
+}
+
+// Sums and products of operands anywhere, by the fast paths where they
+// decide and by the exact code alone, against the hardware: the operators
+// take the fast paths first, and this holds the exact code to the same.
+TEST(ExtendedReal, SumsAndProductsByTheExactCodeAloneMatchTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Operands draw(24);
+  Tally add("exact a + b"), sub("exact a - b"), mul("exact a * b");
+  std::uint64_t sums = 0, products = 0;
+  const std::uint64_t n = samples();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const ExtendedReal a = draw.one(), b = draw.near(a);
+    const long double ha = hardware(a), hb = hardware(b);
+    ExtendedReal ignored;
+    sums += extended_paths::fast_sum(a, b, ignored);
+    products += extended_paths::fast_product(a, b, ignored);
+    add.check(identical(extended_paths::exact_sum(a, b), ha + hb), [&] { return show(a) + " + " + show(b); });
+    sub.check(identical(extended_paths::exact_difference(a, b), ha - hb), [&] { return show(a) + " - " + show(b); });
+    mul.check(identical(extended_paths::exact_product(a, b), ha * hb), [&] { return show(a) + " * " + show(b); });
+  }
+  std::cout << "[ counts   ] of " << n << " pairs, " << sums << " sums and " << products
+            << " products by the fast paths\n";
+}
+
 TEST(ExtendedReal, ComparisonsNegationAndSquareRootMatchTheHardware) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
   Operands draw(15);

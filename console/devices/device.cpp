@@ -44,7 +44,8 @@ void Device::collect(InputEvents::Asked asked) {
 }
 
 void Device::show(Moment::Why why, bool keys_waiting) {
-  const Moment moment{why, Clock::now(), keys_waiting};
+  const bool timed = std::any_of(sinks_.begin(), sinks_.end(), [](const ScreenSink* sink) { return sink->timed(); });
+  const Moment moment{why, timed ? Clock::now() : Clock::time_point{}, keys_waiting};
   for (ScreenSink* sink : sinks_) sink->show(moment);
 }
 
@@ -56,30 +57,28 @@ bool Device::input_ended() const {
 
 void Device::present() {
   collect();
-  show(Moment::Why::Present, !events_.keys().empty());
+  show(Moment::Why::Present, events_.has_keys());
 }
 
 std::optional<Key> Device::read_key() {
   for (;;) {
     collect();
-    if (!events_.keys().empty()) break;
+    if (events_.has_keys()) break;
     if (input_ended()) return std::nullopt;
     show(Moment::Why::Wait);
     // What a sink's drawing brought in meanwhile (a window's events read
     // with its replies) shows on no descriptor.
     collect();
-    if (!events_.keys().empty()) break;
-    wait(timeout(Clock::now()));
+    if (events_.has_keys()) break;
+    wait(timeout());
   }
-  const Key key = events_.keys().front();
-  events_.keys().pop_front();
-  return key;
+  return events_.take_key();
 }
 
 bool Device::key_ready() {
   show(Moment::Why::Frame);
   collect(InputEvents::Asked::Check);
-  return !events_.keys().empty() || input_ended();
+  return events_.has_keys() || input_ended();
 }
 
 std::uint32_t Device::clock(std::uint32_t system_seconds) {
@@ -92,15 +91,22 @@ void Device::text_written(std::string_view cp852) {
   for (ScreenSink* sink : sinks_) sink->text_written(cp852);
 }
 
-int Device::timeout(Clock::time_point now) const {
+int Device::timeout() const {
+  // The clock is read only when something is due at all.
+  std::optional<Clock::time_point> now;
+  const auto at = [&now] {
+    if (!now) now = Clock::now();
+    return *now;
+  };
   std::optional<Clock::time_point> due;
   const auto nearer = [&due](std::optional<Clock::time_point> t) {
     if (t && (!due || *t < *due)) due = t;
   };
-  for (const ScreenSink* sink : sinks_) nearer(sink->next_change(now));
+  for (const ScreenSink* sink : sinks_)
+    if (sink->timed()) nearer(sink->next_change(at()));
   for (const InputSource* source : sources_) nearer(source->deadline());
   if (!due) return -1;
-  return milliseconds_until(*due, now);
+  return milliseconds_until(*due, at());
 }
 
 void Device::wait(int timeout_ms) {

@@ -69,6 +69,12 @@ class Device {
   std::vector<std::string> take_notices();
 
  private:
+  template <class T>
+  static std::vector<T> reserved() {
+    std::vector<T> v;
+    v.reserve(8);
+    return v;
+  }
   // Takes what every source has; an interrupt ends the run here, and a
   // screen no longer known is shown anew.
   void collect(InputEvents::Asked asked = InputEvents::Asked::Wait);
@@ -78,11 +84,12 @@ class Device {
   void wait(int timeout_ms);
   // Until the nearest thing due: a sink's picture changing by itself, a
   // source's deadline; -1 when nothing is.
-  int timeout(Clock::time_point now) const;
+  int timeout() const;
 
-  std::vector<std::unique_ptr<DevicePart>> parts_;
-  std::vector<InputSource*> sources_;
-  std::vector<ScreenSink*> sinks_;
+  // Room for the parts of any device, so that making one moves nothing.
+  std::vector<std::unique_ptr<DevicePart>> parts_ = reserved<std::unique_ptr<DevicePart>>();
+  std::vector<InputSource*> sources_ = reserved<InputSource*>();
+  std::vector<ScreenSink*> sinks_ = reserved<ScreenSink*>();
   InputEvents events_;
 };
 

@@ -27,9 +27,7 @@ struct FramePace {
   Clock::time_point next{};
 
   bool due(const Moment& moment) const {
-    const auto paced = [&](When when) {
-      return when == When::Always || (when == When::Paced && moment.now >= next);
-    };
+    const auto paced = [&](When when) { return when == When::Always || (when == When::Paced && moment.now >= next); };
     switch (moment.why) {
       case Moment::Why::Present: return !moment.keys_waiting || paced(present_while_keys_wait);
       case Moment::Why::Frame: return moment.now >= next;

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/key.hpp"
 #include "devices/device_part.hpp"
@@ -18,6 +18,9 @@ namespace symulacje {
 // What the sources hand the device at a time.
 class InputEvents {
  public:
+  // Room for a line's worth of keys, so that typing moves nothing.
+  InputEvents() { keys_.reserve(kRoom); }
+
   // Why the device looks: for a key wait (or before one), or to check
   // whether a key is there during a long computation (kbhit).
   enum class Asked { Wait, Check };
@@ -25,6 +28,18 @@ class InputEvents {
   void asked(Asked why) { asked_ = why; }
 
   void key(Key key) { keys_.push_back(key); }
+  // Keys handed over and not yet taken, the oldest first.
+  bool has_keys() const { return next_ < keys_.size(); }
+  std::size_t key_count() const { return keys_.size() - next_; }
+  Key take_key() {
+    const Key key = keys_[next_++];
+    // Taken to the last: the room stays for the next ones.
+    if (next_ == keys_.size()) {
+      keys_.clear();
+      next_ = 0;
+    }
+    return key;
+  }
   // The user asked for the end: Ctrl-C, or the window closed.
   void interrupt() { interrupted_ = true; }
   // What the screen shows is no longer known (a resize, a continue after a
@@ -33,11 +48,12 @@ class InputEvents {
 
   bool interrupted() const { return interrupted_; }
   bool take_redraw() { return std::exchange(redraw_, false); }
-  std::deque<Key>& keys() { return keys_; }
 
  private:
   Asked asked_ = Asked::Wait;
-  std::deque<Key> keys_;
+  static constexpr std::size_t kRoom = 256;
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
   bool interrupted_ = false;
   bool redraw_ = false;
 };

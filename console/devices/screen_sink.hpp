@@ -30,6 +30,9 @@ class ScreenSink : public virtual DevicePart {
  public:
   // Brings what the sink shows up to date.
   virtual void show(const Moment& moment) = 0;
+  // Whether the sink looks at the time at all (frames, blinking): a device
+  // of sinks that do not reads no clock.
+  virtual bool timed() const { return true; }
   // When the picture next changes by itself (the cursor, blinking text);
   // nullopt when it never does.
   virtual std::optional<Clock::time_point> next_change(Clock::time_point /*now*/) const { return std::nullopt; }

@@ -410,10 +410,12 @@ TEST(ChartWindow, ShowsTheSurfaceTakesKeysAndTellsWhenClosed) {
   x.press(*id, {"5", "F1", "Return", "Escape"});
   eventually([&] {
     window->events().collect(events);
-    return events.keys().size() >= 4;
+    return events.key_count() >= 4;
   });
-  const std::deque<symulacje::Key> expected = {{'5', false}, {59, true}, {13, false}, {27, false}};
-  EXPECT_EQ(events.keys(), expected);
+  std::vector<symulacje::Key> keys;
+  while (events.has_keys()) keys.push_back(events.take_key());
+  const std::vector<symulacje::Key> expected = {{'5', false}, {59, true}, {13, false}, {27, false}};
+  EXPECT_EQ(keys, expected);
   EXPECT_FALSE(events.interrupted());
   x.press(*id, {"ctrl+c"});
   EXPECT_TRUE(eventually([&] {

@@ -18,6 +18,7 @@ class Transcript final : public ScreenSink {
 
   // Written out at each key wait; throws DeviceError when it cannot be.
   void show(const Moment& moment) override;
+  bool timed() const override { return false; }
   void text_written(std::string_view cp852) override;
   void shutdown() override;
 

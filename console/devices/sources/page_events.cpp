@@ -53,7 +53,7 @@ void PageEvents::collect(InputEvents& events) {
   }
   // A key is taken only when the run is to have one: a link gives its keys
   // where the run took them, and a key not yet wanted stays the page's.
-  if (!events.keys().empty()) return;
+  if (events.has_keys()) return;
   std::optional<Key> key;
   if (events.asked() == InputEvents::Asked::Check) {
     if (input_.check()) key = input_.take();

@@ -12,8 +12,8 @@
 #ifndef SYMULACJE_INSTALLED_PROGRAMS
 #error "SYMULACJE_INSTALLED_PROGRAMS must name the programs' directory relative to the installed command's"
 #endif
-#ifndef SYMULACJE_CONFIGURED_PROGRAMS
-#error "SYMULACJE_CONFIGURED_PROGRAMS must list the installed programs' directories, separated by ':'"
+#ifndef SYMULACJE_CONFIGURED_PLACES
+#error "SYMULACJE_CONFIGURED_PLACES must list the directories executables are installed in, separated by ':'"
 #endif
 
 namespace symulacje {
@@ -49,9 +49,7 @@ std::string absolute(const std::string& path) {
 // argv[0] as a shell finds a command: a name with a slash is a path, any
 // other is looked for in each directory of PATH (an empty one is the
 // current directory).
-std::string from_argv0(std::string& tried) {
-  const char* given = program_invocation_name;
-  const std::string name = given != nullptr ? given : "";
+std::string from_argv0(const std::string& name, std::string& tried) {
   if (name.empty()) {
     note(tried, "argv[0] is empty");
     return {};
@@ -75,26 +73,32 @@ std::string from_argv0(std::string& tried) {
   return {};
 }
 
-std::string configured(std::string& tried) {
-  std::string_view list = SYMULACJE_CONFIGURED_PROGRAMS;
+// The places the build installs executables in, under the configured
+// prefix and the packages': the last resort, for a program started by a
+// bare name that is not on PATH.
+std::string configured(const std::string& name, std::string& tried) {
+  std::string_view list = SYMULACJE_CONFIGURED_PLACES;
+  std::string looked_in;
   for (;;) {
     const auto colon = list.find(':');
     const std::string directory(list.substr(0, colon));
-    if (is_directory(directory)) return directory;
-    note(tried, directory + ": no such directory");
-    if (colon == std::string_view::npos) return {};
+    if (is_executable_file(directory + "/" + name)) return directory + "/" + name;
+    looked_in += (looked_in.empty() ? "" : ", ") + directory;
+    if (colon == std::string_view::npos) break;
     list.remove_prefix(colon + 1);
   }
+  note(tried, "no " + name + " in " + looked_in);
+  return {};
 }
 
 ProgramLocation locate() {
   ProgramLocation location;
+  const std::string argv0 = program_invocation_name != nullptr ? program_invocation_name : "";
   location.executable = from_proc(location.tried);
-  if (location.executable.empty()) location.executable = from_argv0(location.tried);
-  if (location.executable.empty()) {
-    location.directory = configured(location.tried);
-    return location;
-  }
+  if (location.executable.empty()) location.executable = from_argv0(argv0, location.tried);
+  if (location.executable.empty() && !argv0.empty() && argv0.find('/') == std::string::npos)
+    location.executable = configured(argv0, location.tried);
+  if (location.executable.empty()) return location;
   // Every way above gives a path with a slash in it.
   const std::size_t slash = location.executable.rfind('/');
   const std::string own = location.executable.substr(0, slash == 0 ? 1 : slash);

@@ -19,10 +19,10 @@ struct ProgramLocation {
 };
 
 // Found once: the executable from /proc/self/exe, else from argv[0] (as a
-// path, or searched for on PATH); its directory, or the installed
-// programs' directory relative to it when that is there (the command's
-// case). When the executable cannot be told, the configured installed
-// programs' directory if it is there.
+// path, or a bare name searched for on PATH, then in the directories the
+// build installs to, under the configured prefix and the packages'); the
+// programs' directory is its directory, or the installed programs'
+// directory relative to it when that is there (the command's case).
 const ProgramLocation& program_location();
 
 // The file name of the running executable (whatever name it was started

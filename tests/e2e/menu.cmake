@@ -12,6 +12,8 @@ if(TARGET symulacje_window_parts)
   add_executable(menu_window_test ${CMAKE_CURRENT_LIST_DIR}/menu_window_test.cpp)
   target_link_libraries(menu_window_test PRIVATE symulacje_x_test_support GTest::gtest_main)
   add_dependencies(menu_window_test symulacje symulacje-menu stopnie symulacje_window)
+  target_compile_definitions(menu_window_test PRIVATE
+                             SYMULACJE_DESKTOP_ENTRY="${PROJECT_SOURCE_DIR}/packaging/symulacje.desktop")
   gtest_discover_tests(menu_window_test DISCOVERY_TIMEOUT 30
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-window.supp")
 endif()

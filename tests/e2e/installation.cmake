@@ -19,3 +19,21 @@ if(DESKTOP_FILE_VALIDATE)
 else()
   message(STATUS "desktop-file-validate not found (desktop-file-utils): the desktop entry is not checked")
 endif()
+
+# The hardening flags reached every binary the packages hold (not checked
+# in the sanitizer and fuzz builds, which are built without them, nor at
+# -O0, where the checked calls are not had).
+if(SYMULACJE_HARDENED AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(hardened_modules "")
+  foreach(module symulacje_png symulacje_sixel symulacje_window)
+    if(TARGET ${module})
+      list(APPEND hardened_modules $<TARGET_FILE:${module}>)
+    endif()
+  endforeach()
+  set(hardened_executables "")
+  foreach(executable ${SYMULACJE_PROGRAMS} symulacje symulacje-menu)
+    list(APPEND hardened_executables $<TARGET_FILE:${executable}>)
+  endforeach()
+  add_test(NAME Installation.BinariesAreHardened
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/hardening_test.sh ${hardened_executables} -- ${hardened_modules})
+endif()

@@ -212,7 +212,8 @@ TEST(Launcher, SaysSoWhenTheProgramIsNotThere) {
 // programs' directory, and no menu.
 class InstalledWithoutMenu {
  public:
-  InstalledWithoutMenu() : root_(std::filesystem::temp_directory_path() / ("symulacje-installed-" + std::to_string(::getpid()))) {
+  InstalledWithoutMenu()
+      : root_(std::filesystem::temp_directory_path() / ("symulacje-installed-" + std::to_string(::getpid()))) {
     namespace fs = std::filesystem;
     const fs::path bin = SYMULACJE_BIN_DIR;
     fs::create_directories(root_ / SYMULACJE_INSTALL_BINDIR);
@@ -258,7 +259,8 @@ TEST(Launcher, ProgramsAndModulesAreFoundWithoutProc) {
   const std::string bin = SYMULACJE_BIN_DIR;
   const InstalledWithoutMenu installed;
   const auto snapshots = installed.root() / "snapshots";
-  const std::string chart = "printf '2\\n4\\n30\\n50\\n40\\n50\\n\\n' | SYMULACJE_SNAPSHOTS=" + snapshots.string() + " ";
+  const std::string chart =
+      "printf '2\\n4\\n30\\n50\\n40\\n50\\n\\n' | SYMULACJE_SNAPSHOTS=" + snapshots.string() + " ";
   struct Case {
     const char* what;
     std::string command;

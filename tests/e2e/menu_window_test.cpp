@@ -2,7 +2,6 @@
 // entry starts it) on a real X server: the chosen program opens a window of
 // its own while the menu's is hidden, and the menu's comes back after it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -89,7 +88,8 @@ TEST(MenuWindow, EveryWindowIsOfTheDesktopEntrysClassWithItsIcon) {
         << window;
     // xprop draws an icon it finds.
     const std::string icon = x.property(window, "_NET_WM_ICON");
-    EXPECT_TRUE(icon.starts_with("_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):")) << window << ": " << icon.substr(0, 200);
+    EXPECT_TRUE(icon.starts_with("_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):"))
+        << window << ": " << icon.substr(0, 200);
   }
   x.press(*program, {"5", "Return", "Return"});
   ASSERT_TRUE(menu.wait_for_snapshot(2));

@@ -168,7 +168,7 @@ TEST(WindowIcon, IsTheDesktopEntrysIcon) {
   for (int y = 0; y < WindowIcon::kSize; ++y)
     for (int x = 0; x < WindowIcon::kSize; ++x) {
       const auto* pixel = reinterpret_cast<const unsigned char*>(drawn.out.data()) + (y * 64 + x) * 4;
-      const std::int8_t colour = icon.at(x, y);
+      const std::uint8_t colour = icon.at(x, y);
       if (colour != WindowIcon::kClear) ++shown;
       if (pixel[3] < 128) {
         same += colour == WindowIcon::kClear;

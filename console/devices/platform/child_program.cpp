@@ -84,7 +84,7 @@ class ForwardedSignals {
  private:
   sigset_t signals_{};
   sigset_t saved_mask_{};
-  struct sigaction saved_[std::size(kForwardedSignals)] {};
+  struct sigaction saved_[std::size(kForwardedSignals)]{};
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ void set_icon(SDL_Window* window) {
   for (int y = 0; y < WindowIcon::kSize; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     for (int x = 0; x < WindowIcon::kSize; ++x) {
-      const std::int8_t colour = icon.at(x, y);
+      const std::uint8_t colour = icon.at(x, y);
       if (colour == WindowIcon::kClear) {
         row[x] = 0;
         continue;

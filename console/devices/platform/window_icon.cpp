@@ -11,7 +11,7 @@ namespace {
 // (a 64x64 view), each as a test of a pixel's centre.
 struct RoundedRect {
   double x, y, width, height, radius;
-  std::int8_t colour;
+  std::uint8_t colour;
   bool covers(double px, double py) const {
     if (px < x || px >= x + width || py < y || py >= y + height) return false;
     // In a corner's square, only what the corner's circle holds.
@@ -38,7 +38,7 @@ constexpr RoundedRect kAfterOrbit[] = {
 // along its length from its rightmost point, and the planet in light cyan.
 constexpr double kOrbitX = 32, kOrbitY = 21, kOrbitRx = 20, kOrbitRy = 9, kStroke = 2, kDash = 2;
 constexpr double kPlanetRadius = 5;
-constexpr std::int8_t kOrbitColour = 14, kPlanetColour = 11;
+constexpr std::uint8_t kOrbitColour = 14, kPlanetColour = 11;
 
 // The length along the ellipse from its rightmost point to the angle t of
 // its parameter, on the way SVG draws it (towards growing y).
@@ -69,7 +69,7 @@ WindowIcon window_icon() {
   for (int y = 0; y < WindowIcon::kSize; ++y)
     for (int x = 0; x < WindowIcon::kSize; ++x) {
       const double px = x + 0.5, py = y + 0.5;
-      std::int8_t colour = WindowIcon::kClear;
+      std::uint8_t colour = WindowIcon::kClear;
       for (const RoundedRect& shape : kScreen)
         if (shape.covers(px, py)) colour = shape.colour;
       if (on_orbit(px, py)) colour = kOrbitColour;

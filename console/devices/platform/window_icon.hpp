@@ -10,10 +10,10 @@ namespace symulacje {
 
 struct WindowIcon {
   static constexpr int kSize = 64;
-  static constexpr std::int8_t kClear = -1;
+  static constexpr std::uint8_t kClear = 0xFF;
   // Colour numbers, row by row; kClear where the icon is transparent.
-  std::array<std::int8_t, kSize * kSize> colours;
-  std::int8_t at(int x, int y) const { return colours[static_cast<std::size_t>(y * kSize + x)]; }
+  std::array<std::uint8_t, kSize * kSize> colours;
+  std::uint8_t at(int x, int y) const { return colours[static_cast<std::size_t>(y * kSize + x)]; }
 };
 
 WindowIcon window_icon();

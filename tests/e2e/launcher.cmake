@@ -5,3 +5,8 @@ symulacje_e2e_test(launcher_test ${CMAKE_CURRENT_LIST_DIR}/launcher_test.cpp
 target_compile_definitions(launcher_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
                                                  SYMULACJE_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
                                                  SYMULACJE_INSTALL_PROGRAMS_DIR="${SYMULACJE_INSTALL_PROGRAMS_DIR}")
+# The runs without /proc are left out of the sanitizer build, whose runtime
+# needs /proc.
+if(SYMULACJE_SANITIZE)
+  target_compile_definitions(launcher_test PRIVATE SYMULACJE_SANITIZED)
+endif()

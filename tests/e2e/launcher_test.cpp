@@ -232,6 +232,16 @@ class InstalledWithoutMenu {
   std::filesystem::path root_;
 };
 
+TEST(Launcher, ANamedProgramNeedsOnlyItselfInstalled) {
+  const InstalledWithoutMenu installed;
+  const auto [status, text] = shell("echo 5 | " + installed.command() + " stopnie 2>&1");
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("bdb"), std::string::npos) << text;
+}
+
+// Not in the sanitizer build: the sanitizers' runtime reads its options
+// from /proc and cannot run the programs without it.
+#ifndef SYMULACJE_SANITIZED
 std::string quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -244,13 +254,6 @@ std::string quoted(const std::string& text) {
 std::pair<int, std::string> without_proc(const std::string& command) {
   return shell("unshare -m -- sh -c 'mount -t tmpfs none /proc && exec bash -c \"$1\"' sh " + quoted(command) +
                " 2>&1 </dev/null");
-}
-
-TEST(Launcher, ANamedProgramNeedsOnlyItselfInstalled) {
-  const InstalledWithoutMenu installed;
-  const auto [status, text] = shell("echo 5 | " + installed.command() + " stopnie 2>&1");
-  EXPECT_EQ(status, 0) << text;
-  EXPECT_NE(text.find("bdb"), std::string::npos) << text;
 }
 
 TEST(Launcher, ProgramsAndModulesAreFoundWithoutProc) {
@@ -290,6 +293,7 @@ TEST(Launcher, ProgramsAndModulesAreFoundWithoutProc) {
                             "argv[0] 'nosuch' is not on PATH", "no nosuch in /"})
     EXPECT_NE(text.find(tried), std::string::npos) << tried << " not in: " << text;
 }
+#endif
 
 TEST(Launcher, AWindowRunWithoutTheWindowDeviceSaysWhichPackageBringsIt) {
   const std::filesystem::path bin = SYMULACJE_BIN_DIR;

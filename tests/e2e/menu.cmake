@@ -6,6 +6,11 @@ if(TARGET symulacje_terminal)
     ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux.cpp
     PROGRAMS symulacje symulacje-menu stopnie staz)
   target_compile_definitions(menu_tmux_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  # The run without /proc is left out of the sanitizer build, whose runtime
+  # needs /proc.
+  if(SYMULACJE_SANITIZE)
+    target_compile_definitions(menu_tmux_test PRIVATE SYMULACJE_SANITIZED)
+  endif()
 endif()
 
 if(TARGET symulacje_window_parts)

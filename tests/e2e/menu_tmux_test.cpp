@@ -187,6 +187,9 @@ TEST(MenuTmux, KilledWhileAProgramRunsItEndsTheProgramAndDiesOfTheSignal) {
   }
 }
 
+// Not in the sanitizer build: the sanitizers' runtime reads its options
+// from /proc and cannot run the programs without it.
+#ifndef SYMULACJE_SANITIZED
 TEST(MenuTmux, WithoutProcTheMenuFindsItsPrograms) {
   SYMULACJE_SKIP_WITHOUT("tmux", "unshare", "mount");
   SYMULACJE_SKIP_UNLESS_ROOT("/proc is hidden in a mount namespace of the test's own");
@@ -203,6 +206,7 @@ TEST(MenuTmux, WithoutProcTheMenuFindsItsPrograms) {
   EXPECT_EQ(run.rows()[19], "");
   leave(run);
 }
+#endif
 
 TEST(MenuTmux, ADumbTerminalIsSaidToBeOne) {
   SYMULACJE_SKIP_WITHOUT("tmux");

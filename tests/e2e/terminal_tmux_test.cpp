@@ -824,7 +824,8 @@ TEST_F(TerminalTmux, PicturesWithoutTheirModulesStayExactOrFallBackAndSaySo) {
         const RgbImage picture = decode_last_kitty(run.recorded_output());
         wrong = picture.deflated ? -1 : pixels_differing(picture, surface);
         return wrong == 0;
-      })) << "the last picture differs from the surface in " << wrong << " pixels";
+      })) << "the last picture differs from the surface in "
+          << wrong << " pixels";
     } else {
       EXPECT_TRUE(run.wait_until([&] {
         for (const std::string& row : run.rows())

@@ -249,11 +249,10 @@ std::string quoted(const std::string& text) {
 }
 
 // A shell command run where /proc is empty, as in a chroot or a minimal
-// container: a mount namespace of its own (root only) with an empty file
-// system over /proc. Standard error joins standard output.
+// container (tests/e2e/without_proc.sh). Standard error joins standard
+// output.
 std::pair<int, std::string> without_proc(const std::string& command) {
-  return shell("unshare -m -- sh -c 'mount -t tmpfs none /proc && exec bash -c \"$1\"' sh " + quoted(command) +
-               " 2>&1 </dev/null");
+  return shell(std::string(SYMULACJE_WITHOUT_PROC) + " bash -c " + quoted(command) + " 2>&1 </dev/null");
 }
 
 TEST(Launcher, ProgramsAndModulesAreFoundWithoutProc) {

@@ -5,7 +5,8 @@ if(TARGET symulacje_terminal)
     ${CMAKE_CURRENT_LIST_DIR}/menu_tmux_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux.cpp
     PROGRAMS symulacje symulacje-menu stopnie staz)
-  target_compile_definitions(menu_tmux_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  target_compile_definitions(menu_tmux_test PRIVATE SYMULACJE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+                                                   SYMULACJE_WITHOUT_PROC="${CMAKE_CURRENT_LIST_DIR}/without_proc.sh")
   # The run without /proc is left out of the sanitizer build, whose runtime
   # needs /proc.
   if(SYMULACJE_SANITIZE)

@@ -194,7 +194,7 @@ TEST(MenuTmux, WithoutProcTheMenuFindsItsPrograms) {
   SYMULACJE_SKIP_WITHOUT("tmux", "unshare", "mount");
   SYMULACJE_SKIP_UNLESS_ROOT("/proc is hidden in a mount namespace of the test's own");
   TmuxOptions o = true_colour();
-  o.wrapper = "unshare -m -- sh -c 'mount -t tmpfs none /proc && exec \"$0\"'";
+  o.wrapper = SYMULACJE_WITHOUT_PROC;
   TmuxRun run("symulacje", o);
   ASSERT_TRUE(run.wait_for_text(kCaption)) << run.errors();
   run.type("7");

@@ -44,7 +44,7 @@ struct TmuxOptions {
   // its prompt, instead of from the recording script.
   bool from_shell = false;
   // A shell command the program is run under, its path and nothing else
-  // after it ("unshare -m -- sh -c '...' sh").
+  // after it (tests/e2e/without_proc.sh).
   std::string wrapper;
 };
 

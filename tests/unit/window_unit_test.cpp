@@ -155,9 +155,10 @@ TEST(WindowDisplay, DriversWithoutADisplayOpenNoWindow) {
 }
 
 // The windows' icon is the desktop entry's: the SVG as ImageMagick draws
-// it, pixel for pixel but at the shapes' edges, where it blends.
+// it (through librsvg's rsvg-convert), pixel for pixel but at the shapes'
+// edges, where it blends.
 TEST(WindowIcon, IsTheDesktopEntrysIcon) {
-  SYMULACJE_SKIP_WITHOUT("convert");
+  SYMULACJE_SKIP_WITHOUT("convert", "rsvg-convert");
   testing::Command command;
   command.argv = {"convert", "-background", "none", SYMULACJE_ICON_SVG, "-resize", "64x64!", "-depth", "8", "rgba:-"};
   const testing::Completed drawn = testing::run_to_end(command, "", std::chrono::seconds(20));

@@ -26,9 +26,9 @@ constexpr Description kDescriptions[] = {
                   "Giełda w pełnych złotych, kursy losowane według zegara"},
   {"notowania",   "stock-exchange game with a single scenario",
                   "Giełda z jednym scenariuszem notowań"},
-  {"harmonogram", "processor schedule as a Gantt chart: up to 5 processors, 15 programs",
+  {"harmonogram", "Gantt chart of a schedule: up to 5 processors and 15 programs",
                   "Harmonogram: do 5 procesorów i 15 programów"},
-  {"procesy",     "processor schedule as a Gantt chart: up to 10 processors, 10 programs",
+  {"procesy",     "Gantt chart of a schedule: up to 10 processors and 10 programs",
                   "Harmonogram: do 10 procesorów i 10 programów"},
   {"orbita",      "a ship's flight around a planet, plotted point by point",
                   "Lot statku wokół planety, rysowany punkt po punkcie"},
@@ -67,11 +67,20 @@ constexpr bool each_described_once() {
   return true;
 }
 
+// print_catalogue's lines ("  NAME         SUMMARY") within 80 columns.
+constexpr std::size_t kSummaryColumns = 80 - 15;
+constexpr bool summaries_fit() {
+  for (const Description& description : kDescriptions)
+    if (std::string_view(description.summary).size() > kSummaryColumns) return false;
+  return true;
+}
+
 // A program added to or taken from the list stops the build here until its
 // lines are written or taken away.
 static_assert(every_program_described(), "a program of cmake/programs.cmake has no description in the catalogue");
 static_assert(only_programs_described(), "the catalogue describes a program that cmake/programs.cmake does not list");
 static_assert(each_described_once(), "the catalogue describes a program twice");
+static_assert(summaries_fit(), "a summary in the catalogue makes a line of symulacje --help wider than 80 columns");
 
 constexpr auto kPrograms = [] {
   std::array<CatalogueEntry, std::size(kProgramNames)> entries{};

@@ -1,8 +1,11 @@
 // The symulacje menu: the eight programs on one screen in the old style,
 // chosen with the arrow keys and Enter or with the digit, each run with the
-// terminal or window handed over to it; Escape leaves. Scripted (no
-// terminal or window to show it in), it lists the programs and fails.
+// terminal or window handed over to it; Escape, q or F10 leaves. Scripted
+// (no terminal or window to show it in), it lists the programs and fails.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -119,7 +122,7 @@ void draw(int chosen, const std::string& message) {
 
 // Runs a program and says how it ended when that was not a normal end.
 std::string run(const symulacje::CatalogueEntry& program) {
-  const std::string path = symulacje::running_program_directory() + "/" + program.name;
+  const std::string path = symulacje::program_location().directory + "/" + program.name;
   const int status = dos::run_program(path.c_str(), path.c_str());
   if (status < 0) return cp852("Nie można uruchomić programu ") + program.name + ".";
   if (status != 0)
@@ -127,25 +130,44 @@ std::string run(const symulacje::CatalogueEntry& program) {
   return {};
 }
 
+// Whether a key read by getch (-1 at the end of input) leaves the menu;
+// F10 comes as an extended key.
+bool leaves(int key) { return key < 0 || key == symulacje::keys::kEscape || key == 'q' || key == 'Q'; }
+
+// Whether the menu is shown to a person; else it says why not and lists
+// the programs.
+bool can_be_shown() {
+  if (dos::console_is_live()) return true;
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb" && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
+    std::fprintf(stderr, "symulacje: a dumb terminal (TERM=dumb) cannot show the menu; name a program instead:\n");
+  else
+    std::fprintf(stderr, "symulacje: the menu needs a terminal or a window; name a program instead:\n");
+  symulacje::print_catalogue(stderr);
+  return false;
+}
+
 }  // namespace
 
 int main() {
+  // The terminal's normal screen comes back as the menu found it, after
+  // every program it runs and after the menu itself: none leaves its last
+  // screen there.
+  ::setenv("SYMULACJE_FINAL_SCREEN", "none", 1);
+  if (!can_be_shown()) return 2;
   const auto programs = symulacje::catalogue();
-  if (!dos::console_is_live()) {
-    std::fprintf(stderr, "symulacje: the menu needs a terminal or a window; name a program instead:\n");
-    symulacje::print_catalogue(stderr);
-    return 2;
-  }
   const int count = static_cast<int>(programs.size());
   int chosen = 0;
   std::string message;
   for (;;) {
     draw(chosen, message);
     const int key = dos::getch();
-    if (key < 0 || key == symulacje::keys::kEscape) break;
+    if (leaves(key)) break;
     if (key == 0) {
       // An extended key: its scan code follows.
-      switch (dos::getch()) {
+      const int code = dos::getch();
+      if (code == symulacje::scan_code::kF10) break;
+      switch (code) {
         case symulacje::scan_code::kUp: chosen = (chosen + count - 1) % count; break;
         case symulacje::scan_code::kDown: chosen = (chosen + 1) % count; break;
         case symulacje::scan_code::kHome: chosen = 0; break;
@@ -160,9 +182,5 @@ int main() {
       message = run(programs[static_cast<std::size_t>(chosen)]);
     }
   }
-  // The shell comes back to a clear screen.
-  dos::window(1, 1, 80, 25);
-  dos::textattr(0x07);
-  dos::clrscr();
   return 0;
 }

@@ -49,9 +49,11 @@ if [ ${#program_folders[@]} -eq 0 ]; then
 fi
 for f in $(sources "${program_folders[@]}" tests/programs); do check "$f" dos.hpp; done
 # The symulacje command and its menu: over dos.hpp, with code page 852,
-# where the running program is, and the programs' names.
+# the escapes of what a message quotes, where the running program is, and
+# the programs' names.
 for f in $(sources launcher); do
-  check "$f" dos.hpp core/cp852.hpp core/key.hpp devices/platform/program_location.hpp generated/program_names.hpp launcher/
+  check "$f" dos.hpp core/cp852.hpp core/key.hpp core/printable.hpp devices/platform/program_location.hpp \
+    generated/program_names.hpp launcher/
 done
 for f in $(sources tests bench fuzz | grep -v '^tests/programs/'); do
   check "$f" core/ devices/ runtime/ dos.hpp support/ unit/ e2e/ models/ bench/ fuzz/ generated/

@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Checks an installed symulacje: every file where it belongs, the worked
-# gielda game played through the installed command, and (with --window) the
-# installed window device found by the installed programs.
-#   scripts/check-installation.sh ROOT PREFIX [--window]
+# Checks an installed symulacje: every file where it belongs and nothing
+# that belongs elsewhere, the worked gielda game played through the
+# installed command, and (with --window) the installed window device found
+# by the installed programs.
+#   scripts/check-installation.sh ROOT PREFIX [--window] [--debian]
 #   scripts/check-installation.sh --install BUILD [--window]
-# ROOT is / for a real installation, else where it was unpacked (DESTDIR).
-# With --install, the build is installed first with cmake --install under
-# the prefix /opt/symulacje into a temporary DESTDIR, removed afterwards.
+# ROOT is / for a real installation, else where it was unpacked (DESTDIR);
+# --debian, for the Debian packages' files in place of a plain
+# installation's. With --install, the build is installed first with
+# cmake --install --strip under the prefix /opt/symulacje into a temporary
+# DESTDIR, removed afterwards.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = --install ]; then
   build=${2:?build directory}
   temporary=$(mktemp -d)
   trap 'rm -rf "$temporary"' EXIT
-  DESTDIR=$temporary cmake --install "$build" --prefix /opt/symulacje >/dev/null
-  set -- "$temporary" /opt/symulacje "${3:-}"
+  DESTDIR=$temporary cmake --install "$build" --prefix /opt/symulacje --strip >/dev/null
+  set -- "$temporary" /opt/symulacje "${3:-}" --stripped
 fi
 root=${1:?root}
 prefix=${2:?prefix}
-window=${3:-}
+shift 2
+window="" debian="" stripped=""
+for option in "$@"; do
+  case $option in
+    --window) window=$option ;;
+    --debian) debian=$option ;;
+    --stripped) stripped=$option ;;
+    "") ;;
+    *) echo "check-installation: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 base=${root%/}${prefix}
+doc=$base/share/doc/symulacje
 status=0
 fail() {
   echo "check-installation: $*" >&2
@@ -31,18 +45,48 @@ mapfile -t programs < <(cmake -P "$top/cmake/programs.cmake" | cut -d' ' -f1)
 executables=(bin/symulacje libexec/symulacje/symulacje-menu)
 for p in "${programs[@]}"; do executables+=("libexec/symulacje/$p"); done
 files=(libexec/symulacje/libsymulacje_png.so share/man/man1/symulacje.1.gz
-  share/bash-completion/completions/symulacje
-  share/doc/symulacje/README.md share/doc/symulacje/copyright share/doc/symulacje/changelog.gz)
-# Every document the installed README links to is installed beside it.
-while read -r link; do files+=("share/doc/symulacje/$link"); done \
-  < <(grep -o '](docs/[^)#]*' "$base/share/doc/symulacje/README.md" 2>/dev/null | sed 's/^](//' | sort -u)
+  share/bash-completion/completions/symulacje)
+# The Debian packages' own files, and a plain installation's in their place.
+debian_files=(share/doc/symulacje/README.md.gz share/doc/symulacje/copyright share/doc/symulacje/changelog.gz
+  share/lintian/overrides/symulacje)
+plain_files=(share/doc/symulacje/README.md share/doc/symulacje/LICENSE share/doc/symulacje/Terminus-Font.txt)
 if [ "$window" = --window ]; then
   files+=(libexec/symulacje/libsymulacje_window.so share/applications/symulacje.desktop
     share/icons/hicolor/scalable/apps/symulacje.svg)
+  debian_files+=(share/lintian/overrides/symulacje-window share/doc/symulacje-window)
 fi
+if [ -n "$debian" ]; then
+  files+=("${debian_files[@]}")
+  absent=("${plain_files[@]}")
+else
+  files+=("${plain_files[@]}")
+  absent=("${debian_files[@]}" share/lintian)
+fi
+# The README's pages for users are beside it, the developers' are not.
+while read -r link; do
+  case $link in
+    docs/scripted-runs.md | docs/terminal-pictures.md) files+=("share/doc/symulacje/$link") ;;
+    *) absent+=("share/doc/symulacje/$link") ;;
+  esac
+done < <(grep -o '](\(docs/\|CONTRIBUTING\)[^)#]*' "$top/README.md" | sed 's/^](//' | sort -u)
 for f in "${executables[@]}"; do [ -x "$base/$f" ] || fail "no executable $base/$f"; done
-for f in "${files[@]}"; do [ -f "$base/$f" ] || fail "no file $base/$f"; done
+for f in "${files[@]}"; do [ -e "$base/$f" ] || fail "no file $base/$f"; done
+for f in "${absent[@]}"; do [ ! -e "$base/$f" ] && [ ! -L "$base/$f" ] || fail "$base/$f does not belong here"; done
 gzip -t "$base/share/man/man1/symulacje.1.gz" || fail "the man page is not a whole gzip file"
+if [ -n "$debian" ]; then
+  # The users' README as it stands, and a copyright file for what is in the
+  # source tree, saying where that is.
+  gzip -dc "$doc/README.md.gz" | cmp -s - "$top/README.md" || fail "$doc/README.md.gz is not the README"
+  grep -q '^Source: .' "$doc/copyright" || fail "$doc/copyright has no Source"
+  while read -r pattern; do
+    [ "$pattern" = "*" ] || [ -e "$top/$pattern" ] || fail "$doc/copyright names $pattern, which the source tree lacks"
+  done < <(sed -n 's/^Files: //p' "$doc/copyright" | tr ' ' '\n')
+fi
+if [ -n "$stripped" ]; then
+  for f in "${executables[@]}" libexec/symulacje/libsymulacje_png.so; do
+    file -b "$base/$f" | grep -q ', stripped' || fail "$base/$f is not stripped"
+  done
+fi
 [ $status -eq 0 ] || exit $status
 listed=$("$base/bin/symulacje" --list) || fail "symulacje --list ended with status $?"
 [ "$listed" = "$(printf '%s\n' "${programs[@]}")" ] || fail "symulacje --list names other programs: $listed"

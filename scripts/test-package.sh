@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian packages from a build (cpack -G DEB), checks them with
-# lintian (any error fails), installs them, plays the worked gielda game
+# lintian -I --pedantic (any tag fails that is not overridden, with its
+# reason, in packaging/debian), installs them, plays the worked gielda game
 # with the installed symulacje and removes them again.
 #   scripts/test-package.sh [BUILD]     (default: build)
 # As root, and when no symulacje is installed already, the packages are
@@ -22,11 +23,19 @@ for deb in "${debs[@]}"; do
   echo
 done
 
-# Warnings are shown; errors fail.
-code=0
-report=$(lintian --fail-on error "${debs[@]}" 2>&1) || code=$?
+# Every tag fails, down to the pedantic ones, but those overridden; the
+# overrides are shown with their reasons, and each must have one.
+for overrides in "$top"/packaging/debian/*.lintian-overrides; do
+  awk -v file="$overrides" '/^#/ {reason = 1; next} NF == 0 {reason = 0; next}
+    !reason {print "test-package: an override without its reason in " file ": " $0; bad = 1}
+    END {exit bad}' "$overrides" >&2 || exit 1
+done
+report=$(lintian -I --pedantic --show-overrides "${debs[@]}" 2>&1) || { echo "$report" >&2; exit 1; }
 grep -v '^running with root privileges is not recommended!$' <<<"$report" || true
-[ $code -eq 0 ] || { echo "lintian found errors (status $code)" >&2; exit 1; }
+if grep -q '^[EWIPX]: ' <<<"$report"; then
+  echo "lintian found tags that are not overridden" >&2
+  exit 1
+fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 if [ "$(id -u)" -eq 0 ] && ! installed symulacje && ! installed symulacje-window; then
@@ -39,7 +48,7 @@ if [ "$(id -u)" -eq 0 ] && ! installed symulacje && ! installed symulacje-window
   trap remove EXIT
   dpkg -i "${debs[@]}" >/dev/null
   [ "$(command -v symulacje)" = /usr/bin/symulacje ] || { echo "symulacje is not on the PATH" >&2; exit 1; }
-  "$check" / /usr $window
+  "$check" / /usr $window --debian
   trap - EXIT
   remove
   for name in "${names[@]}"; do
@@ -48,8 +57,9 @@ if [ "$(id -u)" -eq 0 ] && ! installed symulacje && ! installed symulacje-window
       exit 1
     fi
   done
-  for left in /usr/bin/symulacje /usr/libexec/symulacje /usr/share/doc/symulacje /usr/share/man/man1/symulacje.1.gz; do
-    if [ -e "$left" ]; then
+  for left in /usr/bin/symulacje /usr/libexec/symulacje /usr/share/doc/symulacje /usr/share/doc/symulacje-window \
+    /usr/share/man/man1/symulacje.1.gz /usr/share/lintian/overrides/symulacje /usr/share/lintian/overrides/symulacje-window; do
+    if [ -e "$left" ] || [ -L "$left" ]; then
       echo "$left is left after removal" >&2
       exit 1
     fi
@@ -59,6 +69,6 @@ else
   root=$(mktemp -d)
   trap 'rm -rf "$root"' EXIT
   for deb in "${debs[@]}"; do dpkg -x "$deb" "$root"; done
-  "$check" "$root" /usr $window
+  "$check" "$root" /usr $window --debian
   echo "unpacked with dpkg -x, played"
 fi

@@ -33,6 +33,9 @@ struct Settings {
   std::optional<std::uint32_t> clock;
   // Forced picture kind; unset, the terminal device asks the terminal.
   std::optional<PictureKind> pictures;
+  // Whether a terminal run leaves a copy of its last screen on the
+  // terminal's normal screen (the menu's programs leave none).
+  bool keep_final_screen = true;
   // The program's own name, as windows are titled.
   std::string program = "symulacje";
   Surroundings surroundings;

@@ -21,7 +21,7 @@ std::unique_ptr<Device> make_terminal_device(const Settings& settings, const Scr
   auto& window = device->own<ChartWindow>(screen, settings, keys);
   const ColourMode mode =
       colour_mode_for(value_or_null(settings.surroundings.colorterm), value_or_null(settings.surroundings.term));
-  auto& text = device->own<TerminalText>(screen, terminal, mode, charset);
+  auto& text = device->own<TerminalText>(screen, terminal, mode, charset, settings.keep_final_screen);
   auto& pictures = device->own<TerminalPictures>(screen, settings, terminal, keys, text, window);
   device->listen(keys);
   device->listen(window);

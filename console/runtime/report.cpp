@@ -4,37 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/cp852.hpp"
+#include "core/printable.hpp"
 #include "devices/platform/program_location.hpp"
 
 namespace symulacje {
 namespace {
-
-// Hands `text` to `put` in pieces, each character that needs it escaped.
-template <class Put>
-void escape(std::string_view text, Put&& put) {
-  while (!text.empty()) {
-    const Utf8Step step = decode_utf8(text);
-    const std::size_t used = step.used == 0 ? 1 : step.used;
-    const char32_t c = step.code_point;
-    if (step.used > 0 && step.valid && c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-      put(text.substr(0, used));
-    } else if (step.valid && c == '\n') {
-      put("\\n");
-    } else if (step.valid && c == '\t') {
-      put("\\t");
-    } else if (step.valid && c == '\r') {
-      put("\\r");
-    } else {
-      for (std::size_t i = 0; i < used; ++i) {
-        char code[8];
-        const int size = std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(text[i]));
-        put(std::string_view(code, static_cast<std::size_t>(size)));
-      }
-    }
-    text.remove_prefix(used);
-  }
-}
 
 // A line gathered in a buffer of fixed size and written to standard error
 // whenever it fills.
@@ -68,12 +42,6 @@ class ErrorLine {
 
 }  // namespace
 
-std::string printable(std::string_view text) {
-  std::string out;
-  escape(text, [&](std::string_view piece) { out.append(piece); });
-  return out;
-}
-
 std::string_view program_name() {
   const char* given = program_invocation_short_name;
   if (given != nullptr && *given != '\0') return given;
@@ -86,9 +54,9 @@ std::string_view program_name() {
 
 void report(std::string_view line) {
   ErrorLine out;
-  escape(program_name(), out);
+  escape_for_message(program_name(), out);
   out(": ");
-  escape(line, out);
+  escape_for_message(line, out);
   out("\n");
 }
 

@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace symulacje {
+#include "core/printable.hpp"
 
-// Control characters (C0, DEL and C1) and bytes that are not UTF-8 written
-// as C escapes ("\n", "\x1b"), so that a message stays one line and sends
-// the terminal no command, whatever value it quotes.
-std::string printable(std::string_view text);
+namespace symulacje {
 
 // The name messages start with: the one the program was started by
 // (argv[0]'s last part), or its own file name when it was started without

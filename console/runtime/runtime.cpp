@@ -205,18 +205,20 @@ void Runtime::end_exhausted(std::string_view message) {
   end_run(exit_status::kExhausted, message);
 }
 
-void Runtime::end_as_closed_pipe() {
+void Runtime::end_as_closed_pipe() { end_by_signal(SIGPIPE); }
+
+void Runtime::end_by_signal(int signal_number) {
   ending_ = true;
   finish();
   std::fflush(nullptr);
-  // Whether or not whoever started the run ignored SIGPIPE.
-  std::signal(SIGPIPE, SIG_DFL);
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  ::sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
-  ::raise(SIGPIPE);
-  std::_Exit(exit_status::kClosedPipe);
+  // Whether or not whoever started the run ignored the signal.
+  std::signal(signal_number, SIG_DFL);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  ::raise(signal_number);
+  std::_Exit(128 + signal_number);
 }
 
 void Runtime::hold(const DeviceError& error) {
@@ -302,6 +304,9 @@ int Runtime::run_program(const std::string& path, const std::string& name) {
   // The caller says on its screen, in its own words, when the program
   // could not be started.
   const ChildResult result = run_child_program(path, name, child_environment());
+  // Asked to end while the program ran: it has ended, and this run ends as
+  // the signal ends a process, its screen put back.
+  if (result.forwarded_signal != 0) end_by_signal(result.forwarded_signal);
   with_device([&] {
     device_->take_back();
     device_->present();

@@ -90,6 +90,8 @@ class Runtime {
   // Standard output's reader has gone: the run ends as a program killed
   // by writing to a closed pipe, which a shell shows as 141.
   [[noreturn]] void end_as_closed_pipe();
+  // The run ends as the signal ends a process, once it is finished.
+  [[noreturn]] void end_by_signal(int signal_number);
   // A failure that does not end the run: said once the screen is the
   // user's again, and the run then ends with the status for what was lost.
   void hold(const DeviceError& error);

@@ -78,6 +78,16 @@ Settings read_settings(Environment env, bool interactive) {
       throw SettingsError("SYMULACJE_PICTURES must be sixel, kitty or blocks, not '" + std::string(value) + "'");
     }
   }
+  if (const char* final_screen = env("SYMULACJE_FINAL_SCREEN")) {
+    const std::string_view value = final_screen;
+    if (value == "keep") {
+      settings.keep_final_screen = true;
+    } else if (value == "none") {
+      settings.keep_final_screen = false;
+    } else {
+      throw SettingsError("SYMULACJE_FINAL_SCREEN must be keep or none, not '" + std::string(value) + "'");
+    }
+  }
   return settings;
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -55,8 +56,15 @@ TEST(Launcher, OptionsAndMistakesOnTheCommandLine) {
       {{"GIELDA"}, 2, false, true, 1},
       {{"--bogus"}, 2, false, false, 1},
       {{"gielda", "extra"}, 2, false, false, 1},
-      // Scripted, the menu lists the programs instead.
+      {{"--", "gielda", "extra"}, 2, false, false, 1},
+      {{"--help", "extra"}, 2, false, false, 1},
+      {{"--version", "--list"}, 2, false, false, 1},
+      {{"--list", "gielda"}, 2, false, false, 1},
+      {{"--", "--help"}, 2, false, true, 1},
+      // Scripted, the menu lists the programs instead; "--" alone is no
+      // argument.
       {{}, 2, false, true, 9},
+      {{"--"}, 2, false, true, 9},
   };
   for (const Case& c : cases) {
     const std::string label = ::testing::PrintToString(c.arguments);
@@ -82,6 +90,31 @@ TEST(Launcher, OptionsAndMistakesOnTheCommandLine) {
   const RunResult version = run_program_with_arguments("symulacje", {"--version"}, "");
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(version.out.starts_with("symulacje ") && lines(version.out) == 1) << version.out;
+  // The help fits a terminal of 80 columns.
+  const RunResult help = run_program_with_arguments("symulacje", {"--help"}, "");
+  std::istringstream help_lines(help.out);
+  for (std::string line; std::getline(help_lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(Launcher, WhatItEchoesIsEscaped) {
+  // A name with terminal commands in it reaches the terminal as escapes.
+  for (const char* argument : {"\x1b]2;x\x07", "-\x1b[2J"}) {
+    const RunResult r = run_program_with_arguments("symulacje", {argument}, "");
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\\x1b"), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+  }
+}
+
+TEST(Launcher, OutputThatCannotBeWrittenIsSaidWithStatus3) {
+  const std::string command = std::string(SYMULACJE_BIN_DIR) + "/symulacje";
+  for (const char* option : {"--help", "--version", "--list"}) {
+    const auto [status, text] = shell(command + " " + option + " 2>&1 >/dev/full");
+    EXPECT_EQ(status, 3) << option << ": " << text;
+    EXPECT_EQ(text, "symulacje: cannot write to standard output: No space left on device\n") << option;
+  }
 }
 
 TEST(Launcher, AnInvalidSettingStopsTheMenuAsItStopsAProgram) {
@@ -118,9 +151,12 @@ TEST(Launcher, RunsAProgramExactlyAsItRunsDirectly) {
         EXPECT_EQ(launched.rows(n), direct.rows(n)) << c.program << " snapshot " << n;
       }
   }
-  EXPECT_NE(run_program_with_arguments("symulacje", {"gielda"}, kWorkedGame)
-                .out.find("Niestety grajac na gieldzie straciles 156.32 zlotych."),
-            std::string::npos);
+  // "--" ends the options, and the program's name follows.
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"gielda"}, {"--", "gielda"}})
+    EXPECT_NE(run_program_with_arguments("symulacje", arguments, kWorkedGame)
+                  .out.find("Niestety grajac na gieldzie straciles 156.32 zlotych."),
+              std::string::npos)
+        << ::testing::PrintToString(arguments);
 }
 
 TEST(Launcher, TheProgramTakesTheCommandsPlace) {
@@ -170,6 +206,93 @@ TEST(Launcher, SaysSoWhenTheProgramIsNotThere) {
   }
   std::filesystem::remove_all(directory);
 }
+
+// The installed layout in a directory of its own (removed with it): the
+// command in bin/, stopnie, harmonogram and the PNG module in the
+// programs' directory, and no menu.
+class InstalledWithoutMenu {
+ public:
+  InstalledWithoutMenu()
+      : root_(std::filesystem::temp_directory_path() / ("symulacje-installed-" + std::to_string(::getpid()))) {
+    namespace fs = std::filesystem;
+    const fs::path bin = SYMULACJE_BIN_DIR;
+    fs::create_directories(root_ / SYMULACJE_INSTALL_BINDIR);
+    fs::create_directories(root_ / SYMULACJE_INSTALL_PROGRAMS_DIR);
+    fs::copy_file(bin / "symulacje", command(), fs::copy_options::overwrite_existing);
+    for (const char* file : {"stopnie", "harmonogram", "libsymulacje_png.so"})
+      fs::copy_file(bin / file, root_ / SYMULACJE_INSTALL_PROGRAMS_DIR / file, fs::copy_options::overwrite_existing);
+  }
+  ~InstalledWithoutMenu() { std::filesystem::remove_all(root_); }
+  InstalledWithoutMenu(const InstalledWithoutMenu&) = delete;
+  InstalledWithoutMenu& operator=(const InstalledWithoutMenu&) = delete;
+  std::string command() const { return (root_ / SYMULACJE_INSTALL_BINDIR / "symulacje").string(); }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+TEST(Launcher, ANamedProgramNeedsOnlyItselfInstalled) {
+  const InstalledWithoutMenu installed;
+  const auto [status, text] = shell("echo 5 | " + installed.command() + " stopnie 2>&1");
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("bdb"), std::string::npos) << text;
+}
+
+// Not in the sanitizer build: the sanitizers' runtime reads its options
+// from /proc and cannot run the programs without it.
+#ifndef SYMULACJE_SANITIZED
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A shell command run where /proc is empty, as in a chroot or a minimal
+// container (tests/e2e/without_proc.sh). Standard error joins standard
+// output.
+std::pair<int, std::string> without_proc(const std::string& command) {
+  return shell(std::string(SYMULACJE_WITHOUT_PROC) + " bash -c " + quoted(command) + " 2>&1 </dev/null");
+}
+
+TEST(Launcher, ProgramsAndModulesAreFoundWithoutProc) {
+  SYMULACJE_SKIP_WITHOUT("unshare", "mount");
+  SYMULACJE_SKIP_UNLESS_ROOT("/proc is hidden in a mount namespace of the test's own");
+  const std::string bin = SYMULACJE_BIN_DIR;
+  const InstalledWithoutMenu installed;
+  const auto snapshots = installed.root() / "snapshots";
+  const std::string chart =
+      "printf '2\\n4\\n30\\n50\\n40\\n50\\n\\n' | SYMULACJE_SNAPSHOTS=" + snapshots.string() + " ";
+  struct Case {
+    const char* what;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"the command by its path", "echo 5 | " + bin + "/symulacje stopnie"},
+      {"the command found on PATH", "echo 5 | PATH=" + bin + ":$PATH symulacje stopnie"},
+      {"a program by its path, and its PNG module", chart + bin + "/harmonogram"},
+      {"the installed command, its program and module", chart + installed.command() + " harmonogram"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(snapshots);
+    const auto [status, text] = without_proc(c.command + " >/dev/null");
+    EXPECT_EQ(status, 0) << c.what << ": " << text;
+    EXPECT_EQ(text, "") << c.what;
+    if (c.command.starts_with(chart)) {
+      // Compressed: written by the module.
+      EXPECT_TRUE(std::filesystem::exists(snapshots / "002.png")) << c.what;
+      EXPECT_LT(std::filesystem::file_size(snapshots / "002.png"), 20000u) << c.what;
+    }
+  }
+  // Started by a name that leads nowhere, it says what it tried.
+  const auto [status, text] = without_proc(chart + "bash -c 'exec -a nosuch " + bin + "/harmonogram' >/dev/null");
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(lines(text), 1) << text;
+  for (const char* tried : {"cannot load the PNG module", "/proc/self/exe: No such file or directory",
+                            "argv[0] 'nosuch' is not on PATH", "no nosuch in /"})
+    EXPECT_NE(text.find(tried), std::string::npos) << tried << " not in: " << text;
+}
+#endif
 
 TEST(Launcher, AWindowRunWithoutTheWindowDeviceSaysWhichPackageBringsIt) {
   const std::filesystem::path bin = SYMULACJE_BIN_DIR;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "support/x_session.hpp"
@@ -58,6 +59,42 @@ TEST(MenuWindow, TheProgramHasAWindowOfItsOwnWhileTheMenusIsHidden) {
   const RunResult r = menu.result();
   EXPECT_EQ(r.snapshot_count(), 3);
   EXPECT_EQ(trimmed(r.rows(2)[0]), "                                S Y M U L A C J E");
+}
+
+// The desktop entry's StartupWMClass.
+std::string startup_wm_class() {
+  std::ifstream entry(SYMULACJE_DESKTOP_ENTRY);
+  for (std::string line; std::getline(entry, line);)
+    if (line.starts_with("StartupWMClass=")) return line.substr(15);
+  return "";
+}
+
+// A dock ties every window, the menu's and its programs', to the desktop
+// entry, and shows its icon.
+TEST(MenuWindow, EveryWindowIsOfTheDesktopEntrysClassWithItsIcon) {
+  SYMULACJE_SKIP_WITHOUT_X();
+  const std::string wm_class = startup_wm_class();
+  ASSERT_EQ(wm_class, "symulacje");
+  XServer x;
+  BackgroundProgram menu("symulacje", x);
+  const auto id = x.find_window("symulacje");
+  ASSERT_TRUE(id) << "no menu window\n" << menu.result().err;
+  ASSERT_TRUE(menu.wait_for_snapshot(1));
+  x.press(*id, {"7"});
+  const auto program = x.find_window("stopnie");
+  ASSERT_TRUE(program) << "no window for stopnie\n" << menu.result().err;
+  for (const std::string& window : {*id, *program}) {
+    EXPECT_EQ(x.property(window, "WM_CLASS"), "WM_CLASS(STRING) = \"" + wm_class + "\", \"" + wm_class + "\"\n")
+        << window;
+    // xprop draws an icon it finds.
+    const std::string icon = x.property(window, "_NET_WM_ICON");
+    EXPECT_TRUE(icon.starts_with("_NET_WM_ICON(CARDINAL) = \tIcon (64 x 64):"))
+        << window << ": " << icon.substr(0, 200);
+  }
+  x.press(*program, {"5", "Return", "Return"});
+  ASSERT_TRUE(menu.wait_for_snapshot(2));
+  x.press(*id, {"q"});
+  ASSERT_EQ(menu.wait(), 0) << menu.result().err;
 }
 
 // The keys of the terminal the menu's window was started from are keys of

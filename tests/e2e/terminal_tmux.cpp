@@ -164,6 +164,7 @@ TmuxRun::TmuxRun(const std::string& program, const TmuxOptions& options)
       "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u KITTY_WINDOW_ID -u SYMULACJE_DEVICE"
       " -u SYMULACJE_PICTURES -u SYMULACJE_SNAPSHOTS LC_ALL=C.UTF-8";
   for (const auto& [name, value] : options.env) command += " " + name + "=" + quote(value);
+  if (!options.wrapper.empty()) command += " " + options.wrapper;
   command += " " + quote((program_directory() / program).string());
   // Messages of the program (and of the sanitizers) would scribble over the
   // screen under test: they go to a file instead.

@@ -43,6 +43,9 @@ struct TmuxOptions {
   // Run the program from an interactive bash with job control, typed at
   // its prompt, instead of from the recording script.
   bool from_shell = false;
+  // A shell command the program is run under, its path and nothing else
+  // after it (tests/e2e/without_proc.sh).
+  std::string wrapper;
 };
 
 class TmuxRun {

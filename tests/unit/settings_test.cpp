@@ -41,6 +41,8 @@ TEST(Settings, ValuesAndErrors) {
       {"SYMULACJE_CLOCK", "12s", false},         {"SYMULACJE_CLOCK", "", false},
       {"SYMULACJE_CLOCK", "00000000001", true},  {"SYMULACJE_CLOCK", "0004294967296", false},
       {"SYMULACJE_SNAPSHOTS", "/tmp/x", true},   {"SYMULACJE_SNAPSHOTS", "", false},
+      {"SYMULACJE_FINAL_SCREEN", "keep", true},  {"SYMULACJE_FINAL_SCREEN", "none", true},
+      {"SYMULACJE_FINAL_SCREEN", "no", false},   {"SYMULACJE_FINAL_SCREEN", "", false},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -57,6 +59,11 @@ TEST(Settings, ValuesAndErrors) {
   EXPECT_EQ(read_settings(&fake_env, false).clock, 4294967295u);
   g_env = {{"SYMULACJE_CLOCK", "00000000005"}};
   EXPECT_EQ(read_settings(&fake_env, false).clock, 5u);
+  // A run leaves its last screen behind unless told otherwise.
+  g_env.clear();
+  EXPECT_TRUE(read_settings(&fake_env, true).keep_final_screen);
+  g_env = {{"SYMULACJE_FINAL_SCREEN", "none"}};
+  EXPECT_FALSE(read_settings(&fake_env, true).keep_final_screen);
 }
 
 }  // namespace

@@ -34,8 +34,11 @@ TEST(TerminalCharset, CharactersAreSentAsThemselvesOrAsTheirLookAlikes) {
       // Latin-2 has the Polish letters, not the boxes or the blocks.
       {latin2, U'\u015B', "\xB6", true},    {latin2, U'\u0142', "\xB3", true},   {latin2, U'\u00F3', "\xF3", true},
       {latin2, U'\u2554', "+", false},      {latin2, U'\u2580', "#", false},     {latin2, U'x', "x", true},
-      {ascii, U'\u015B', "s", false},       {ascii, U'\u0141', "L", false},      {ascii, U'\u00DF', "ss", false},
-      {ascii, U'\u2550', "=", false},       {ascii, U'\u2551', "|", false},      {ascii, U'\u263A', "?", false},
+      {ascii, U'\u015B', "s", false},       {ascii, U'\u0141', "L", false},      {ascii, U'\u00DF', "s", false},
+      {ascii, U'\u2550', "=", false},       {ascii, U'\u2551', "|", false},      {ascii, U'\u00AB', "<", false},
+      // The pictures of the control bytes: the menu's arrows, a face, a house.
+      {ascii, U'\u2191', "^", false},       {ascii, U'\u2193', "v", false},      {ascii, U'\u263A', "o", false},
+      {ascii, U'\u2302', "^", false},       {latin2, U'\u2191', "^", false},     {latin2, U'\u00A7', "\xA7", true},
       {unknown, U'\u017C', "z", false},     {unknown, U'A', "A", true},
   };
   // clang-format on
@@ -45,11 +48,27 @@ TEST(TerminalCharset, CharactersAreSentAsThemselvesOrAsTheirLookAlikes) {
     EXPECT_EQ(c.charset.has(c.glyph), c.itself)
         << c.charset.name() << " U+" << std::hex << static_cast<unsigned>(c.glyph);
   }
-  // Whatever the screen holds, ASCII gets printable ASCII and nothing else.
-  for (int byte = 0; byte < 256; ++byte) {
-    const std::string bytes = sent(ascii, cp852_glyph(static_cast<std::uint8_t>(byte)));
-    ASSERT_FALSE(bytes.empty()) << byte;
-    for (char c : bytes) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << byte << " sent as " << int{c};
+}
+
+TEST(TerminalCharset, EveryCharacterOfTheScreenIsOneCharacterOfTheSet) {
+  // Whatever the screen holds, each cell is sent as one printable character
+  // of the set, a cell's width, and none as '?' but '?' itself.
+  const TerminalCharset latin2("ISO-8859-2"), ascii("ANSI_X3.4-1968"), unknown("NO-SUCH-SET");
+  const auto printable_ascii = [](unsigned char c) { return c >= 0x20 && c < 0x7F; };
+  const auto printable_latin2 = [](unsigned char c) { return (c >= 0x20 && c < 0x7F) || c >= 0xA0; };
+  struct Case {
+    const TerminalCharset& charset;
+    bool (*printable)(unsigned char);
+  };
+  const Case cases[] = {{latin2, printable_latin2}, {ascii, printable_ascii}, {unknown, printable_ascii}};
+  for (const Case& c : cases) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const std::string bytes = sent(c.charset, cp852_glyph(static_cast<std::uint8_t>(byte)));
+      ASSERT_EQ(bytes.size(), 1u) << c.charset.name() << " byte " << byte << " sent as '" << bytes << "'";
+      EXPECT_TRUE(c.printable(static_cast<unsigned char>(bytes[0])))
+          << c.charset.name() << " byte " << byte << " sent as " << int{static_cast<unsigned char>(bytes[0])};
+      EXPECT_TRUE(bytes != "?" || byte == '?') << c.charset.name() << " byte " << byte << " has no look-alike";
+    }
   }
 }
 

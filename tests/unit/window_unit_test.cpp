@@ -1,15 +1,20 @@
 // The window device's parts that need no X server: key translation, the
-// scaling rule and the refusal of SDL's display-less drivers.
+// scaling rule, the refusal of SDL's display-less drivers and the icon.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "core/palette.hpp"
 #include "devices/device_error.hpp"
 #include "devices/platform/screen_fit.hpp"
+#include "devices/platform/window_icon.hpp"
 #include "devices/sources/window_keys.hpp"
 #include "devices/window_device.hpp"
+#include "support/child_process.hpp"
+#include "support/program_run.hpp"
 
 namespace symulacje {
 namespace {
@@ -147,6 +152,35 @@ TEST(WindowDisplay, DriversWithoutADisplayOpenNoWindow) {
   ::unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(chart_window(screen, Settings{}, why), nullptr);
   EXPECT_NE(why.find("DISPLAY"), std::string::npos) << why;
+}
+
+// The windows' icon is the desktop entry's: the SVG as ImageMagick draws
+// it (through librsvg's rsvg-convert), pixel for pixel but at the shapes'
+// edges, where it blends.
+TEST(WindowIcon, IsTheDesktopEntrysIcon) {
+  SYMULACJE_SKIP_WITHOUT("convert", "rsvg-convert");
+  testing::Command command;
+  command.argv = {"convert", "-background", "none", SYMULACJE_ICON_SVG, "-resize", "64x64!", "-depth", "8", "rgba:-"};
+  const testing::Completed drawn = testing::run_to_end(command, "", std::chrono::seconds(20));
+  ASSERT_EQ(drawn.status.code, 0) << drawn.err;
+  ASSERT_EQ(drawn.out.size(), std::size_t{64 * 64 * 4});
+  const WindowIcon icon = window_icon();
+  int same = 0, shown = 0;
+  for (int y = 0; y < WindowIcon::kSize; ++y)
+    for (int x = 0; x < WindowIcon::kSize; ++x) {
+      const auto* pixel = reinterpret_cast<const unsigned char*>(drawn.out.data()) + (y * 64 + x) * 4;
+      const std::uint8_t colour = icon.at(x, y);
+      if (colour != WindowIcon::kClear) ++shown;
+      if (pixel[3] < 128) {
+        same += colour == WindowIcon::kClear;
+        continue;
+      }
+      if (colour == WindowIcon::kClear) continue;
+      const Rgb& rgb = kPalette[static_cast<std::size_t>(colour)];
+      same += std::abs(pixel[0] - rgb.r) < 48 && std::abs(pixel[1] - rgb.g) < 48 && std::abs(pixel[2] - rgb.b) < 48;
+    }
+  EXPECT_GT(shown, 64 * 64 / 2);
+  EXPECT_GE(same, 64 * 64 * 93 / 100) << same << " of " << 64 * 64 << " pixels as the SVG has them";
 }
 
 }  // namespace

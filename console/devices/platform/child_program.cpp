@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 
 namespace symulacje {
 namespace {
@@ -32,11 +34,65 @@ class IgnoredInterrupts {
   struct sigaction saved_quit_ {};
 };
 
+// Signals that ask this process to end, which the other program hears
+// too: the process it runs then ends first, and this one after it (the
+// terminal's interrupt reaches it by the terminal alone).
+constexpr int kForwardedSignals[] = {SIGTERM, SIGHUP};
+volatile std::sig_atomic_t g_child = 0;
+volatile std::sig_atomic_t g_forwarded = 0;
+
+void forward(int signal_number) {
+  const int saved_errno = errno;
+  if (g_forwarded == 0) g_forwarded = signal_number;
+  if (g_child > 0) ::kill(static_cast<pid_t>(g_child), signal_number);
+  errno = saved_errno;
+}
+
+// Forwards the signals above to the child for its lifetime; they wait,
+// blocked, until the child is there to hear them.
+class ForwardedSignals {
+ public:
+  ForwardedSignals() {
+    g_child = 0;
+    g_forwarded = 0;
+    sigemptyset(&signals_);
+    for (int s : kForwardedSignals) sigaddset(&signals_, s);
+    ::sigprocmask(SIG_BLOCK, &signals_, &saved_mask_);
+    struct sigaction action {};
+    action.sa_handler = &forward;
+    action.sa_mask = signals_;
+    for (std::size_t i = 0; i < std::size(kForwardedSignals); ++i)
+      ::sigaction(kForwardedSignals[i], &action, &saved_[i]);
+  }
+  ~ForwardedSignals() {
+    ::sigprocmask(SIG_BLOCK, &signals_, nullptr);
+    g_child = 0;
+    for (std::size_t i = 0; i < std::size(kForwardedSignals); ++i)
+      ::sigaction(kForwardedSignals[i], &saved_[i], nullptr);
+    ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+  ForwardedSignals(const ForwardedSignals&) = delete;
+  ForwardedSignals& operator=(const ForwardedSignals&) = delete;
+
+  // The child is there: a signal that came meanwhile reaches it now.
+  void started(pid_t pid) {
+    g_child = pid;
+    ::sigprocmask(SIG_UNBLOCK, &signals_, nullptr);
+  }
+  int forwarded() const { return g_forwarded; }
+
+ private:
+  sigset_t signals_{};
+  sigset_t saved_mask_{};
+  struct sigaction saved_[std::size(kForwardedSignals)]{};
+};
+
 }  // namespace
 
 ChildResult run_child_program(const std::string& path, const std::string& name,
                               const std::vector<std::string>& environment) {
   const IgnoredInterrupts ignored;
+  ForwardedSignals forwarded;
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -61,14 +117,15 @@ ChildResult run_child_program(const std::string& path, const std::string& name,
   pid_t pid = 0;
   const int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return ChildResult{false, 0, error};
+  if (error != 0) return ChildResult{false, 0, error, 0};
+  forwarded.started(pid);
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return ChildResult{true, -1, errno};
+    if (errno != EINTR) return ChildResult{true, -1, errno, forwarded.forwarded()};
   }
-  if (WIFSIGNALED(status)) return ChildResult{true, 128 + WTERMSIG(status), 0};
-  return ChildResult{true, WEXITSTATUS(status), 0};
+  if (WIFSIGNALED(status)) return ChildResult{true, 128 + WTERMSIG(status), 0, forwarded.forwarded()};
+  return ChildResult{true, WEXITSTATUS(status), 0, forwarded.forwarded()};
 }
 
 }  // namespace symulacje

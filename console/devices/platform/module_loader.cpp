@@ -9,13 +9,12 @@ namespace symulacje {
 
 ModuleHandle open_module(const char* name) {
   ModuleHandle module;
-  const std::string directory = running_program_directory();
-  if (directory.empty()) {
-    module.missing = true;
-    module.error = "cannot tell where the program is, to find " + std::string(name);
+  const ProgramLocation& location = program_location();
+  if (location.directory.empty()) {
+    module.error = "cannot tell where the program is, to find " + std::string(name) + " (" + location.tried + ")";
     return module;
   }
-  const std::string path = directory + "/" + name;
+  const std::string path = location.directory + "/" + name;
   if (::access(path.c_str(), F_OK) != 0) {
     module.missing = true;
     module.error = "no " + path;

@@ -15,7 +15,7 @@ struct ModuleHandle {
   std::string error;       // why it could not be opened
 };
 
-// Opens the module file `name` from the running program's directory.
+// Opens the module file `name` from the programs' directory (program_location).
 ModuleHandle open_module(const char* name);
 
 // An entry point of an opened module, as the function pointer type `Entry`;

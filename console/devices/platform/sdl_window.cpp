@@ -12,6 +12,7 @@
 
 #include "core/palette.hpp"
 #include "devices/platform/screen_fit.hpp"
+#include "devices/platform/window_icon.hpp"
 #include "devices/platform/x11_watch.hpp"
 #include "devices/sources/window_keys.hpp"
 
@@ -44,6 +45,37 @@ class QuietStandardError {
  private:
   int saved_;
 };
+
+// Every window of every program is of one class, the desktop entry's
+// StartupWMClass, so that a dock ties them to the launcher. SDL takes the
+// class from the environment only, when its video starts (else it is the
+// executable's name); one the user chose stays.
+void name_the_windows() {
+  ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+}
+
+// The desktop entry's icon, for the window's title bar and task list.
+void set_icon(SDL_Window* window) {
+  const WindowIcon icon = window_icon();
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, WindowIcon::kSize, WindowIcon::kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  for (int y = 0; y < WindowIcon::kSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < WindowIcon::kSize; ++x) {
+      const std::uint8_t colour = icon.at(x, y);
+      if (colour == WindowIcon::kClear) {
+        row[x] = 0;
+        continue;
+      }
+      const Rgb& rgb = kPalette[static_cast<std::size_t>(colour)];
+      row[x] = 0xFF000000u | static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
+    }
+  }
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 // How many times 640x480 fits comfortably on the screen, to start with a
 // window neither tiny on a large screen nor past the edges of a small one.
@@ -82,6 +114,7 @@ SdlWindow::SdlWindow(const std::string& title, const Surroundings& surroundings)
   // rectangle at a time, the window opens in a few milliseconds, a blinking
   // cursor costs a cell, and a remote display gets no more than changed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  name_the_windows();
   std::optional<QuietStandardError> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (driver_chosen) throw NoDisplay(std::string("no display: ") + SDL_GetError());
@@ -109,6 +142,7 @@ SdlWindow::SdlWindow(const std::string& title, const Surroundings& surroundings)
     throw NoDisplay("cannot open a window: " + error);
   }
   quiet.reset();
+  set_icon(window_);
   x11_watch::watch(window_);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_StartTextInput();

@@ -23,6 +23,10 @@ class NoDisplay : public DeviceError {
   explicit NoDisplay(const std::string& text) : DeviceError(Kind::Unavailable, text) {}
 };
 
+// The class of every window (WM_CLASS on X11, the app id on Wayland): the
+// desktop entry's StartupWMClass.
+inline constexpr const char* kWindowClass = "symulacje";
+
 // Every call but the destructor throws DeviceError (Output) once the
 // display has gone away.
 class SdlWindow final : public DevicePart {

@@ -9,8 +9,13 @@
 
 namespace symulacje {
 
-TerminalText::TerminalText(const Screen& screen, Terminal& terminal, ColourMode mode, TerminalCharset charset)
-    : screen_(screen), terminal_(terminal), renderer_(mode, std::move(charset)), mark_(screen.changes().mark()) {
+TerminalText::TerminalText(const Screen& screen, Terminal& terminal, ColourMode mode, TerminalCharset charset,
+                           bool keep_final_screen)
+    : screen_(screen),
+      terminal_(terminal),
+      renderer_(mode, std::move(charset)),
+      mark_(screen.changes().mark()),
+      keep_final_screen_(keep_final_screen) {
   renderer_.set_terminal_size(terminal_.columns(), terminal_.rows());
 }
 
@@ -62,6 +67,10 @@ void TerminalText::redraw() {
 }
 
 void TerminalText::shutdown() {
+  if (!keep_final_screen_) {
+    terminal_.end({});
+    return;
+  }
   terminal_.end(final_screen(text_frame(screen_.text()), renderer_.mode(), renderer_.charset()));
 }
 

@@ -1,7 +1,8 @@
 // The text screen in a terminal (devices/platform/terminal.hpp), drawn with
 // colours at its top left, each frame as the cells that changed; a
 // terminal too small for it shows the size it needs instead. After the run
-// the last screen stays on the terminal's normal screen.
+// the last screen stays on the terminal's normal screen, unless the run is
+// told to leave none.
 #pragma once
 
 #include "core/change_log.hpp"
@@ -26,13 +27,17 @@ inline constexpr FramePace kTerminalPace{std::chrono::milliseconds(33), 16, Fram
 
 class TerminalText final : public ScreenSink {
  public:
-  TerminalText(const Screen& screen, Terminal& terminal, ColourMode mode, TerminalCharset charset);
+  // `keep_final_screen`: whether the last screen stays on the terminal's
+  // normal screen after the run.
+  TerminalText(const Screen& screen, Terminal& terminal, ColourMode mode, TerminalCharset charset,
+               bool keep_final_screen = true);
   ~TerminalText() override;
 
   void show(const Moment& moment) override;
   void redraw() override;
   void take_back() override { redraw(); }
-  // The last screen on the terminal's normal screen, the terminal put back.
+  // The terminal put back, and the last screen on its normal screen when
+  // it is to stay there.
   void shutdown() override;
 
   // What draws the terminal's cells; a half-block picture draws through it too.
@@ -49,6 +54,7 @@ class TerminalText final : public ScreenSink {
   ScreenRenderer renderer_;
   ChangeLog::Mark mark_;
   FramePace pace_ = kTerminalPace;
+  bool keep_final_screen_;
   bool aside_ = false;
   bool surface_was_open_ = false;
   bool message_shown_ = false;

@@ -17,17 +17,35 @@ namespace symulacje {
 namespace {
 
 // clang-format off
+// The look-alikes of the pictures that code page 852's control bytes 0x00
+// to 0x1F show, in byte order (faces, suits, notes, arrows, ...).
+constexpr char kLowLookAlikes[32] = {
+    ' ', 'o', 'O', 'v', '*', '&', '^', '.',
+    '#', 'o', '#', 'm', 'f', 'd', 'd', '*',
+    '>', '<', '|', '!', 'P', 'S', '-', '|',
+    '^', 'v', '>', '<', 'L', '-', '^', 'v',
+};
+// The same for 0x7F, a house.
+constexpr char kHouseLookAlike = '^';
 // The look-alikes of the characters of code page 852's bytes 0x80 to 0xFF,
 // in byte order.
-constexpr const char* kHighLookAlikes[128] = {
-    "C", "u", "e", "a", "a", "u", "c", "c",   "l", "e", "O", "o", "i", "Z", "A", "C",
-    "E", "L", "l", "o", "o", "L", "l", "S",   "s", "O", "U", "T", "t", "L", "x", "c",
-    "a", "i", "o", "u", "A", "a", "Z", "z",   "E", "e", "-", "z", "C", "s", "<<", ">>",
-    "#", "#", "#", "|", "+", "A", "A", "E",   "S", "+", "|", "+", "+", "Z", "z", "+",
-    "+", "+", "+", "+", "-", "+", "A", "a",   "+", "+", "+", "+", "+", "=", "+", "*",
-    "d", "D", "D", "E", "d", "N", "I", "I",   "e", "+", "+", "#", "#", "T", "U", "#",
-    "O", "ss", "O", "N", "n", "n", "S", "s",  "R", "U", "r", "U", "y", "Y", "t", "'",
-    "-", "\"", ",", "^", "^", "S", "/", ",",  "o", "\"", "'", "u", "R", "r", "#", " ",
+constexpr char kHighLookAlikes[128] = {
+    'C', 'u', 'e', 'a', 'a', 'u', 'c', 'c',
+    'l', 'e', 'O', 'o', 'i', 'Z', 'A', 'C',
+    'E', 'L', 'l', 'o', 'o', 'L', 'l', 'S',
+    's', 'O', 'U', 'T', 't', 'L', 'x', 'c',
+    'a', 'i', 'o', 'u', 'A', 'a', 'Z', 'z',
+    'E', 'e', '-', 'z', 'C', 's', '<', '>',
+    '#', '#', '#', '|', '+', 'A', 'A', 'E',
+    'S', '+', '|', '+', '+', 'Z', 'z', '+',
+    '+', '+', '+', '+', '-', '+', 'A', 'a',
+    '+', '+', '+', '+', '+', '=', '+', '*',
+    'd', 'D', 'D', 'E', 'd', 'N', 'I', 'I',
+    'e', '+', '+', '#', '#', 'T', 'U', '#',
+    'O', 's', 'O', 'N', 'n', 'n', 'S', 's',
+    'R', 'U', 'r', 'U', 'y', 'Y', 't', '\'',
+    '-', '"', ',', '^', '^', 'S', '/', ',',
+    'o', '"', '\'', 'u', 'R', 'r', '#', ' ',
 };
 // clang-format on
 
@@ -63,7 +81,10 @@ std::string utf32(char32_t c) {
 
 std::string ascii_look_alike(char32_t glyph) {
   if (glyph < 0x80) return std::string(1, static_cast<char>(glyph));
-  if (const auto byte = unicode_to_cp852(glyph)) return kHighLookAlikes[*byte - 0x80];
+  if (const auto byte = unicode_to_cp852(glyph)) return std::string(1, kHighLookAlikes[*byte - 0x80]);
+  if (glyph == cp852_glyph(0x7F)) return std::string(1, kHouseLookAlike);
+  for (std::uint8_t byte = 1; byte < 0x20; ++byte)
+    if (glyph == cp852_glyph(byte)) return std::string(1, kLowLookAlikes[byte]);
   return "?";
 }
 

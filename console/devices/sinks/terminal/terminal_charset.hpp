@@ -40,8 +40,10 @@ class TerminalCharset {
   std::array<char32_t, 128> typed_{};  // bytes 0x80 to 0xFF; 0 for none
 };
 
-// The ASCII look-alike of a character the screen shows: a letter's base
-// letter, a box's corners and lines as + - = |, '?' when there is none.
+// The ASCII look-alike of a character the screen shows, one character as a
+// cell is one column: a letter's base letter, a box's corners and lines as
+// + - = |, the pictures of the control bytes as o < > ^ v and the like;
+// '?' for a character the screen never shows.
 std::string ascii_look_alike(char32_t glyph);
 
 }  // namespace symulacje

@@ -69,7 +69,8 @@ class ChartRun {
                      {"SYMULACJE_DEVICE", shown == Shown::WholeRunInAWindow ? "window" : "terminal"},
                      {"SYMULACJE_SNAPSHOTS", snapshots().string()},
                      {"SYMULACJE_CLOCK", std::nullopt},
-                     {"TERM", "xterm-256color"}};
+                     {"TERM", "xterm-256color"},
+                     {"LC_ALL", "C.UTF-8"}};
     child_ = std::make_unique<ChildProcess>(c);
     reader_ = std::thread([this] {
       char buffer[4096];

@@ -231,7 +231,9 @@ TEST_F(TerminalWayOut, AThreadThatCannotBeStartedEndsTheRunInOrder) {
   // A display that is not there: the watch starts before the window is tried.
   options.env = {{"DISPLAY", ":1023"}, {"ASAN_OPTIONS", symulacje::testing::asan_options_with("detect_leaks=0")}};
   options.errors = PtyOptions::Errors::Terminal;
-  PtyRun run("harmonogram", options);
+  // A copy nobody can run wherever the build is (a clone under /root).
+  const symulacje::testing::ProgramsWithout programs("", {"harmonogram"});
+  PtyRun run(programs / "harmonogram", options);
   // Up to the chart's key wait, where the watch starts as the chart is shown.
   run.type(kHarmonogram.substr(0, kHarmonogram.size() - 1));
   const auto status = run.finish(10s);

@@ -23,6 +23,13 @@ class NoDisplay : public DeviceError {
   explicit NoDisplay(const std::string& text) : DeviceError(Kind::Unavailable, text) {}
 };
 
+// The display took the connection but did not answer in time: one this
+// run cannot have, and does not try again.
+class SilentDisplay : public NoDisplay {
+ public:
+  using NoDisplay::NoDisplay;
+};
+
 // Every call but the destructor throws DeviceError (Output) once the
 // display has gone away.
 class SdlWindow final : public DevicePart {
@@ -41,7 +48,8 @@ class SdlWindow final : public DevicePart {
   };
 
   // Opens the window titled `title` on the display the settings name;
-  // throws NoDisplay when there is no real display.
+  // throws NoDisplay when there is no real display, SilentDisplay when the
+  // display does not answer within 5 s of the first connection.
   SdlWindow(const std::string& title, const Surroundings& surroundings);
   ~SdlWindow() override { close(); }
 

@@ -59,12 +59,13 @@ bool ordinary_modes(const termios& t) {
          (t.c_iflag & ICRNL);
 }
 
-// harmonogram in a terminal of its own on `x`, through its dialogue to the
-// chart's key wait, its terminal output collected meanwhile.
+// harmonogram in a terminal of its own on the X display `display`, through
+// its dialogue to the chart's key wait, its terminal output collected
+// meanwhile.
 class ChartRun {
  public:
   // `program`: a name in the program directory, or a path.
-  ChartRun(const XServer& x, Shown shown, const std::string& program = "harmonogram") {
+  ChartRun(const std::string& display, Shown shown, const std::string& program = "harmonogram") {
     directory_ = fs::temp_directory_path() /
                  ("symulacje-display-lost-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     fs::remove_all(directory_);
@@ -73,7 +74,7 @@ class ChartRun {
     c.argv = symulacje::testing::program_command(program);
     c.terminal = TerminalSize{};
     c.error = Stream::to_file(directory_ / "err");
-    c.environment = {{"DISPLAY", x.display()},
+    c.environment = {{"DISPLAY", display},
                      {"SYMULACJE_DEVICE", shown == Shown::WholeRunInAWindow ? "window" : "terminal"},
                      {"SYMULACJE_SNAPSHOTS", snapshots().string()},
                      {"SYMULACJE_CLOCK", std::nullopt},
@@ -157,7 +158,7 @@ TEST(DisplayLost, TheRunEndsPromptlySayingWhyWithItsSnapshotsAndTheTerminalBack)
                   : c.done == Done::ServerStoppedAWhile ? "the server stopped a while, the key typed meanwhile"
                                                         : "the server stopped, then Ctrl-C"));
     XServer x;
-    ChartRun run(x, c.shown);
+    ChartRun run(x.display(), c.shown);
     // The dialogue, typed into the terminal in both kinds of run.
     run.type("2\r4\r30\r50\r40\r50\r");
     ASSERT_TRUE(eventually([&] { return fs::exists(run.snapshots() / "002.png"); })) << run.errors();
@@ -358,14 +359,12 @@ TEST(DisplayLost, ADisplayThatNeverAnswersIsOneTheRunCannotHave) {
     window_runs.push_back(std::make_unique<ChildProcess>(command));
   }
 
-  // The terminal run's display is an X server stopped before its chart.
-  XServer x;
-  ::kill(x.server_pid(), SIGSTOP);
-  struct GoOn {
-    pid_t pid;
-    ~GoOn() { ::kill(pid, SIGCONT); }
-  } go_on{x.server_pid()};
-  ChartRun run(x, Shown::ChartWindowOfATerminalRun);
+  // The terminal run's display is the silent port too. To a run an X
+  // server stopped is the same (the kernel takes the connection, nobody
+  // answers), but one stopped here can be continued behind the test's back:
+  // the kernel continues the stopped processes of a process group it finds
+  // orphaned.
+  ChartRun run(port.name(), Shown::ChartWindowOfATerminalRun);
   run.type("2\r4\r30\r50\r40\r50\r");
 
   for (std::size_t i = 0; i < window_runs.size(); ++i) {
@@ -387,8 +386,8 @@ TEST(DisplayLost, ADisplayThatNeverAnswersIsOneTheRunCannotHave) {
   EXPECT_EQ(status->code, 0);
   // The chart's bars went to the terminal as half blocks.
   EXPECT_NE(run.output().find("\u2580"), std::string::npos);
-  EXPECT_EQ(run.errors(), "harmonogram: the X display '" + x.display() +
-                              "' (DISPLAY) did not answer within 5 s; the graphics were shown in the terminal\n");
+  EXPECT_EQ(run.errors(),
+            "harmonogram: " + x_named + " did not answer within 5 s; the graphics were shown in the terminal\n");
   EXPECT_TRUE(ordinary_modes(run.modes_now()));
 
   EXPECT_GT(port.connections_closed(), 0);
@@ -404,7 +403,7 @@ TEST(DisplayLost, WithoutTheWindowModuleTheChartShowsInTheTerminalAndItIsSaid) {
     GTEST_SKIP() << "the programs have no window device beside them";
   const symulacje::testing::ProgramsWithout programs("libsymulacje_window.so", {"harmonogram"});
   XServer x;
-  ChartRun run(x, Shown::ChartWindowOfATerminalRun, programs / "harmonogram");
+  ChartRun run(x.display(), Shown::ChartWindowOfATerminalRun, programs / "harmonogram");
   run.type("2\r4\r30\r50\r40\r50\r");
   ASSERT_TRUE(eventually([&] { return fs::exists(run.snapshots() / "002.png"); })) << run.errors();
   EXPECT_FALSE(x.find_window("harmonogram", 1s));

@@ -40,10 +40,8 @@ const std::string kWholeFrame = "\x1b[2J";
 // is not being read waits in the middle of it.
 PtyOptions picture_options(TerminalSize size, std::vector<std::string> before = {}) {
   PtyOptions options;
-  options.env = {{"LAYER_PROBE", "picture"},
-                 {"COLORTERM", "truecolor"},
-                 {"SYMULACJE_PICTURES", "blocks"},
-                 {"LC_ALL", "C.UTF-8"}};
+  options.env = {
+      {"LAYER_PROBE", "picture"}, {"COLORTERM", "truecolor"}, {"SYMULACJE_PICTURES", "blocks"}, {"LC_ALL", "C.UTF-8"}};
   // A shell takes its terminal for job control from its standard error.
   if (!before.empty()) options.errors = PtyOptions::Errors::Terminal;
   options.before = std::move(before);
@@ -59,7 +57,8 @@ PtyOptions picture_options(TerminalSize size, std::vector<std::string> before = 
 // inside one ends the loop.)
 std::vector<std::string> as_a_job(int stops) {
   std::string script = "set -m\n\"$@\" 2>/dev/null; s=$?\n";
-  for (int i = 0; i < stops; ++i) script += "if [ \"$s\" = " + std::to_string(128 + SIGTSTP) + " ]; then fg >/dev/null; s=$?; fi\n";
+  for (int i = 0; i < stops; ++i)
+    script += "if [ \"$s\" = " + std::to_string(128 + SIGTSTP) + " ]; then fg >/dev/null; s=$?; fi\n";
   return {"bash", "-c", script + "exit \"$s\"", "bash"};
 }
 

@@ -124,6 +124,21 @@ class ChartRun {
   std::thread reader_;
 };
 
+// stopnie as a whole run in a window on the displays named (each unset
+// when not), standard error piped; nothing of SDL's own choosing.
+Command window_run(const std::optional<std::string>& x, const std::optional<std::string>& wayland,
+                   const std::optional<std::string>& runtime_directory) {
+  Command command;
+  command.argv = symulacje::testing::program_command("stopnie");
+  command.error = Stream::pipe();
+  command.environment = {{"SYMULACJE_DEVICE", "window"},
+                         {"DISPLAY", x},
+                         {"WAYLAND_DISPLAY", wayland},
+                         {"SDL_VIDEODRIVER", std::nullopt},
+                         {"XDG_RUNTIME_DIR", runtime_directory}};
+  return command;
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
@@ -249,15 +264,7 @@ TEST(DisplayLost, AWindowWithoutADisplaySaysWhichDisplayCouldNotBeOpened) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    Command command;
-    command.argv = symulacje::testing::program_command("stopnie");
-    command.error = Stream::pipe();
-    command.environment = {{"SYMULACJE_DEVICE", "window"},
-                           {"DISPLAY", c.x},
-                           {"WAYLAND_DISPLAY", c.wayland},
-                           {"SDL_VIDEODRIVER", std::nullopt},
-                           {"XDG_RUNTIME_DIR", std::nullopt}};
-    const auto done = symulacje::testing::run_to_end(command, "5\n\n", 20s);
+    const auto done = symulacje::testing::run_to_end(window_run(c.x, c.wayland, std::nullopt), "5\n\n", 20s);
     EXPECT_EQ(done.status.code, 2);
     EXPECT_EQ(done.err, "stopnie: SYMULACJE_DEVICE=window: " + c.error + "\n");
   }
@@ -347,17 +354,8 @@ TEST(DisplayLost, ADisplayThatNeverAnswersIsOneTheRunCannotHave) {
       {port.name(), wayland.name(), "neither " + x_named + " nor " + wayland_named + " answered within 5 s"},
   };
   std::vector<std::unique_ptr<ChildProcess>> window_runs;
-  for (const Case& c : cases) {
-    Command command;
-    command.argv = symulacje::testing::program_command("stopnie");
-    command.error = Stream::pipe();
-    command.environment = {{"SYMULACJE_DEVICE", "window"},
-                           {"DISPLAY", c.x},
-                           {"WAYLAND_DISPLAY", c.wayland},
-                           {"SDL_VIDEODRIVER", std::nullopt},
-                           {"XDG_RUNTIME_DIR", runtime.string()}};
-    window_runs.push_back(std::make_unique<ChildProcess>(command));
-  }
+  for (const Case& c : cases)
+    window_runs.push_back(std::make_unique<ChildProcess>(window_run(c.x, c.wayland, runtime.string())));
 
   // The terminal run's display is the silent port too. To a run an X
   // server stopped is the same (the kernel takes the connection, nobody

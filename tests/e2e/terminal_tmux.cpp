@@ -58,6 +58,15 @@ std::string extended_colour(const std::vector<int>& p, std::size_t& i) {
   return "default";
 }
 
+// A tmux command to the server at `socket`; its output's lines.
+std::vector<std::string> tmux_at(const std::string& socket, std::vector<std::string> args) {
+  args.insert(args.begin(), {"tmux", "-u", "-S", socket, "-f", "/dev/null"});
+  std::vector<std::string> lines;
+  std::istringstream out(run_command(args));
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
 
 std::string run_command(const std::vector<std::string>& argv, int* status, double seconds) {
@@ -211,11 +220,7 @@ TmuxRun::~TmuxRun() {
 }
 
 std::vector<std::string> TmuxRun::tmux(std::vector<std::string> args) const {
-  args.insert(args.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
-  std::vector<std::string> lines;
-  std::istringstream out(run_command(args));
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
-  return lines;
+  return tmux_at(socket_, std::move(args));
 }
 
 void TmuxRun::type(const std::string& literal) { tmux({"send-keys", "-t", "main", "-l", literal}); }
@@ -336,11 +341,7 @@ TmuxScreen::~TmuxScreen() {
 }
 
 std::vector<std::string> TmuxScreen::tmux(std::vector<std::string> args) const {
-  args.insert(args.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
-  std::vector<std::string> lines;
-  std::istringstream out(run_command(args));
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
-  return lines;
+  return tmux_at(socket_, std::move(args));
 }
 
 void TmuxScreen::show(const std::string& bytes) {

@@ -9,6 +9,7 @@
 #include "devices/sinks/terminal_pictures.hpp"
 #include "devices/sinks/terminal_text.hpp"
 #include "devices/sources/terminal_keys.hpp"
+#include "devices/sources/terminal_signals.hpp"
 
 namespace symulacje {
 
@@ -24,6 +25,8 @@ std::unique_ptr<Device> make_terminal_device(const Settings& settings, const Scr
   auto& text = device->own<TerminalText>(screen, terminal, mode, charset, settings.keep_final_screen);
   auto& pictures = device->own<TerminalPictures>(screen, settings, terminal, keys, text, window);
   device->listen(keys);
+  // After the keys: a Ctrl-Z among them returns only once the run goes on.
+  device->listen(device->own<TerminalSignals>(terminal));
   device->listen(window);
   // The window first: whether it shows the surface decides whether the
   // terminal does.

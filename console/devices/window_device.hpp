@@ -29,12 +29,19 @@ class WindowParts {
   virtual ScreenSink& canvas() = 0;
 };
 
+// Why no window could be opened beside a terminal run.
+struct NoChartWindow {
+  std::string why;
+  // The window module could not be loaded at all.
+  bool module_missing = false;
+  // The display took the connection and never answered: not tried again.
+  bool display_silent = false;
+};
+
 // A window for the graphics surface beside a terminal run; calls on its
 // display are marked with the watch `watch` gives (or none). nullptr when
-// none can be opened, with the reason in `why` and `module_missing` set
-// when the window module could not be loaded at all.
+// none can be opened, with the reason in `refused`.
 std::unique_ptr<WindowParts> open_chart_window(const Screen& screen, const Settings& settings,
-                                               const std::function<DisplayWatch*()>& watch, std::string& why,
-                                               bool& module_missing);
+                                               const std::function<DisplayWatch*()>& watch, NoChartWindow& refused);
 
 }  // namespace symulacje

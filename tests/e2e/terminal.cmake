@@ -11,4 +11,10 @@ if(TARGET symulacje_terminal)
   # Every way out of a terminal run, on raw pseudo-terminals.
   symulacje_e2e_test(terminal_way_out_test ${CMAKE_CURRENT_LIST_DIR}/terminal_way_out_test.cpp
     PROGRAMS gielda harmonogram stopnie layer_probe)
+  # What comes while a picture is written: a resize, a stop, a late answer
+  # of the terminal's; the screens shown on tmux.
+  symulacje_e2e_test(terminal_races_test
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_races_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux.cpp
+    PROGRAMS harmonogram layer_probe)
 endif()

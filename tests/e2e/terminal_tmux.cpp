@@ -1,5 +1,7 @@
 #include "e2e/terminal_tmux.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,6 +56,15 @@ std::string extended_colour(const std::vector<int>& p, std::size_t& i) {
     return n < 16 ? "ansi:" + std::to_string(n) : "256:" + std::to_string(n);
   }
   return "default";
+}
+
+// A tmux command to the server at `socket`; its output's lines.
+std::vector<std::string> tmux_at(const std::string& socket, std::vector<std::string> args) {
+  args.insert(args.begin(), {"tmux", "-u", "-S", socket, "-f", "/dev/null"});
+  std::vector<std::string> lines;
+  std::istringstream out(run_command(args));
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace
@@ -210,11 +221,7 @@ TmuxRun::~TmuxRun() {
 }
 
 std::vector<std::string> TmuxRun::tmux(std::vector<std::string> args) const {
-  args.insert(args.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
-  std::vector<std::string> lines;
-  std::istringstream out(run_command(args));
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
-  return lines;
+  return tmux_at(socket_, std::move(args));
 }
 
 void TmuxRun::type(const std::string& literal) { tmux({"send-keys", "-t", "main", "-l", literal}); }
@@ -309,6 +316,64 @@ void TmuxRun::resize(int columns, int rows) {
 }
 
 std::string TmuxRun::recorded_output() const { return slurp(directory_ / "output"); }
+
+TmuxScreen::TmuxScreen(int columns, int rows) : columns_(columns) {
+  static std::atomic<int> counter{0};
+  directory_ = std::filesystem::temp_directory_path() /
+               ("symulacje-tmux-screen-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(directory_);
+  std::filesystem::create_directories(directory_);
+  socket_ = (directory_ / "socket").string();
+  const std::string fifo = (directory_ / "bytes").string();
+  if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("no fifo for tmux");
+  // Opened both ways, so that neither side waits for the other to open it.
+  pipe_ = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  if (pipe_ < 0) throw std::runtime_error("cannot open the fifo for tmux");
+  // Raw: "\n" reaches tmux as "\n", as it left a program in raw mode.
+  tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-s", "main",
+        "stty raw -echo; exec cat " + quote(fifo)});
+}
+
+TmuxScreen::~TmuxScreen() {
+  tmux({"kill-server"});
+  ::close(pipe_);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::vector<std::string> TmuxScreen::tmux(std::vector<std::string> args) const {
+  return tmux_at(socket_, std::move(args));
+}
+
+void TmuxScreen::show(const std::string& bytes) {
+  // Followed by a title of its own, which the pane has once it has read
+  // everything before it; a title changes no cell.
+  const std::string mark = "shown " + std::to_string(++shown_);
+  const std::string all = bytes + "\x1b]2;" + mark + "\x07";
+  for (std::size_t at = 0; at < all.size();) {
+    const ssize_t n = ::write(pipe_, all.data() + at, all.size() - at);
+    if (n <= 0) throw std::runtime_error("cannot write to the fifo for tmux");
+    at += static_cast<std::size_t>(n);
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    const auto title = tmux({"display-message", "-p", "-t", "main", "#{pane_title}"});
+    if (!title.empty() && title.front() == mark) return;
+    if (Clock::now() >= deadline) throw std::runtime_error("tmux did not show the bytes");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void TmuxScreen::resize(int columns, int rows) {
+  columns_ = columns;
+  tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+StyledScreen TmuxScreen::styled() const {
+  std::string capture;
+  for (auto& line : tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"})) capture += line + "\n";
+  return parse_styled_capture(capture, columns_);
+}
 std::string TmuxRun::errors() const { return slurp(directory_ / "stderr"); }
 
 }  // namespace symulacje::testing

@@ -90,4 +90,30 @@ class TmuxRun {
   int columns_;
 };
 
+// A real terminal showing bytes of the test's choosing, as if a program
+// had written them: a tmux pane whose program copies a pipe of ours to it,
+// the pane's terminal passing every byte on as it is. What a program wrote
+// to a terminal of the test's own can be seen on it afterwards, the
+// terminal resized where the program's was.
+class TmuxScreen {
+ public:
+  TmuxScreen(int columns, int rows);
+  ~TmuxScreen();
+  TmuxScreen(const TmuxScreen&) = delete;
+  TmuxScreen& operator=(const TmuxScreen&) = delete;
+
+  // Shows the bytes, and returns once the terminal has taken them all in.
+  void show(const std::string& bytes);
+  void resize(int columns, int rows);
+  StyledScreen styled() const;
+
+ private:
+  std::vector<std::string> tmux(std::vector<std::string> args) const;
+  std::filesystem::path directory_;
+  std::string socket_;
+  int pipe_ = -1;
+  int shown_ = 0;
+  int columns_;
+};
+
 }  // namespace symulacje::testing

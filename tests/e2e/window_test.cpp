@@ -371,11 +371,10 @@ TEST(ChartWindow, ShowsTheSurfaceTakesKeysAndTellsWhenClosed) {
   settings.program = "wykres - test";
   settings.surroundings.display = x.display();
   auto screen = std::make_unique<symulacje::Screen>();
-  std::string why;
-  bool module_missing = false;
+  symulacje::NoChartWindow refused;
   auto window = symulacje::open_chart_window(
-      *screen, settings, [] { return nullptr; }, why, module_missing);
-  ASSERT_NE(window, nullptr) << why;
+      *screen, settings, [] { return nullptr; }, refused);
+  ASSERT_NE(window, nullptr) << refused.why;
   screen->open_surface();
   for (int y = 0; y < 480; ++y)
     for (int px = 0; px < 640; ++px)

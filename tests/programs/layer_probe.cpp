@@ -79,6 +79,18 @@ void stack_overflow() {
   dos::printf("%d", deeper(0));
 }
 
+// A picture whose every cell of a terminal's half blocks differs from its
+// neighbours, so that each frame of it in a terminal is long; shown until a
+// key.
+void picture() {
+  std::int16_t driver = dos::DETECT, mode = 0;
+  dos::initgraph(&driver, &mode, "c:\\kompilator\\grafika");
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) dos::putpixel(x, y, (x / 8 + y / 10 * 7 + y / 5) % 16);
+  dos::getch();
+  dos::closegraph();
+}
+
 }  // namespace
 
 int main() {
@@ -100,6 +112,8 @@ int main() {
     key_waits();
   else if (!std::strcmp(probe, "stack-overflow"))
     stack_overflow();
+  else if (!std::strcmp(probe, "picture"))
+    picture();
   else
     return 3;
   return 0;

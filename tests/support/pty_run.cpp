@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "support/program_run.hpp"
@@ -16,7 +18,7 @@ PtyRun::PtyRun(const std::string& program, const PtyOptions& options) {
   Command c;
   c.argv = options.before;
   for (const std::string& word : program_command(program)) c.argv.push_back(word);
-  c.terminal = TerminalSize{};
+  c.terminal = options.size;
   c.error = options.errors == PtyOptions::Errors::Terminal ? Stream::inherit()
             : options.errors == PtyOptions::Errors::Pipe   ? Stream::pipe()
                                                            : Stream::null();
@@ -28,10 +30,11 @@ PtyRun::PtyRun(const std::string& program, const PtyOptions& options) {
   child_.emplace(c);
 }
 
-bool PtyRun::wait_for(const std::string& bytes, std::chrono::milliseconds limit) {
+bool PtyRun::wait_for(const std::string& bytes, std::chrono::milliseconds limit, std::size_t from) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  if (child_->output() < 0) return output_.find(bytes) != std::string::npos;
-  while (output_.find(bytes) == std::string::npos) {
+  const auto found = [&] { return output_.find(bytes, std::min(from, output_.size())) != std::string::npos; };
+  if (child_->output() < 0) return found();
+  while (!found()) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
@@ -39,10 +42,25 @@ bool PtyRun::wait_for(const std::string& bytes, std::chrono::milliseconds limit)
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char buffer[4096];
     const ssize_t n = ::read(child_->output(), buffer, sizeof buffer);
-    if (n <= 0) return output_.find(bytes) != std::string::npos;  // the program ended: EIO
+    if (n <= 0) return found();  // the program ended: EIO
     output_.append(buffer, static_cast<std::size_t>(n));
   }
   return true;
+}
+
+void PtyRun::read_until_quiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (std::size_t before = std::string::npos; before != output_.size();) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    before = output_.size();
+    // A NUL byte never comes: this reads for `quiet`, or to the end.
+    wait_for(std::string(1, '\0'), quiet, before);
+  }
+}
+
+void PtyRun::resize(unsigned short columns, unsigned short rows) {
+  const winsize size{rows, columns, 0, 0};
+  ::ioctl(child_->input(), TIOCSWINSZ, &size);
 }
 
 void PtyRun::type(const std::string& bytes) {

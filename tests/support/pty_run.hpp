@@ -25,16 +25,24 @@ struct PtyOptions {
   // Where standard error goes.
   enum class Errors { Nowhere, Terminal, Pipe };
   Errors errors = Errors::Nowhere;
+  TerminalSize size;
 };
 
 class PtyRun {
  public:
   PtyRun(const std::string& program, const PtyOptions& options);
   PtyRun(const std::string& program, const std::vector<std::pair<std::string, std::string>>& env)
-      : PtyRun(program, PtyOptions{env, {}, PtyOptions::Errors::Nowhere}) {}
+      : PtyRun(program, PtyOptions{env, {}, PtyOptions::Errors::Nowhere, {}}) {}
 
-  // Reads until the output holds `bytes`; false when it never does.
-  bool wait_for(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Reads until the output from `from` on holds `bytes`; false when it
+  // never does.
+  bool wait_for(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(30),
+                std::size_t from = 0);
+  // Reads until nothing has come for `quiet`, or the program has ended.
+  void read_until_quiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Changes the terminal's size, as a terminal window resized does (the
+  // program hears of it by SIGWINCH).
+  void resize(unsigned short columns, unsigned short rows);
   void type(const std::string& bytes);
   // Closes our side of the terminal, as a terminal window closed does.
   void hang_up();

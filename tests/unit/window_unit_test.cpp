@@ -122,10 +122,12 @@ TEST(ScreenFit, LargestWholeScaleCentredAndNeverBelowOne) {
 
 // A window for the surface beside a terminal run, or nullptr with why.
 std::unique_ptr<WindowParts> chart_window(const Screen& screen, const Settings& settings, std::string& why) {
-  bool module_missing = false;
+  NoChartWindow refused;
   auto window = open_chart_window(
-      screen, settings, [] { return nullptr; }, why, module_missing);
-  EXPECT_FALSE(module_missing);
+      screen, settings, [] { return nullptr; }, refused);
+  EXPECT_FALSE(refused.module_missing);
+  EXPECT_FALSE(refused.display_silent);
+  why = refused.why;
   return window;
 }
 

@@ -19,11 +19,12 @@
 extern "C" {
 
 // A window for the graphics surface of a terminal run; nullptr when no
-// display can be opened, with the reason in `why`.
+// display can be opened, with the reason in `why`, and `silent` set when
+// the display took the connection but did not answer.
 symulacje::WindowParts* symulacje_window_open_chart(const symulacje::Screen* screen,
                                                     const symulacje::Settings* settings,
                                                     const std::function<symulacje::DisplayWatch*()>* watch,
-                                                    std::string* why);
+                                                    std::string* why, bool* silent);
 
 // The SYMULACJE_DEVICE=window device; throws DeviceError when no window can
 // be opened.

@@ -96,10 +96,14 @@ void DisplayWatch::watch() {
       changed_.wait(lock);
       continue;
     }
-    // The lock is held while reading, so that the device never reads the
-    // terminal at the same time.
+    // The terminal is read only with the lock held, so that the device
+    // never reads it at the same time; it is let go while waiting, so that
+    // a call that comes back is not held up by the watch.
+    lock.unlock();
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, kReadMs) <= 0) continue;
+    const int ready = ::poll(&p, 1, kReadMs);
+    lock.lock();
+    if (ready <= 0 || !inside_ || stop_) continue;
     char buffer[256];
     const ssize_t n = (p.revents & POLLIN) ? ::read(fd_, buffer, sizeof buffer) : 0;
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/palette.hpp"
+#include "devices/platform/display_probe.hpp"
 #include "devices/platform/screen_fit.hpp"
 #include "devices/platform/window_icon.hpp"
 #include "devices/platform/x11_watch.hpp"
@@ -77,6 +80,23 @@ void set_icon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// How long a display may take to answer when first connected to.
+constexpr auto kDisplayPatience = std::chrono::seconds(5);
+
+std::string join(const std::vector<std::string>& words, const char* between) {
+  std::string joined;
+  for (const std::string& word : words) joined += (joined.empty() ? "" : between) + word;
+  return joined;
+}
+
+// What is said of the displays in `drivers` that did not answer.
+template <class Named>
+std::string not_answering(const std::vector<std::string>& drivers, const Named& named) {
+  const std::string patience = std::to_string(kDisplayPatience.count()) + " s";
+  if (drivers.size() == 1) return named(drivers[0]) + " did not answer within " + patience;
+  return "neither " + named(drivers[0]) + " nor " + named(drivers[1]) + " answered within " + patience;
+}
+
 // How many times 640x480 fits comfortably on the screen, to start with a
 // window neither tiny on a large screen nor past the edges of a small one.
 int starting_scale() {
@@ -99,8 +119,18 @@ SdlWindow::SdlWindow(const std::string& title, const Surroundings& surroundings)
     throw NoDisplay("no X11 or Wayland display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   // Only the drivers whose display is named are tried, so that a display
   // that cannot be opened is said as such and no other driver talks.
-  if (!driver_chosen)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, x_display.empty() ? "wayland" : wayland_display.empty() ? "x11" : "x11,wayland");
+  std::vector<std::string> drivers;
+  if (driver_chosen) {
+    drivers.push_back(*surroundings.video_driver);
+  } else {
+    if (!x_display.empty()) drivers.emplace_back("x11");
+    if (!wayland_display.empty()) drivers.emplace_back("wayland");
+  }
+  const auto named = [&](const std::string& driver) {
+    if (driver == "x11") return "the X display '" + x_display + "' (DISPLAY)";
+    if (driver == "wayland") return "the Wayland display '" + wayland_display + "' (WAYLAND_DISPLAY)";
+    return "the display of the SDL video driver '" + driver + "' (SDL_VIDEODRIVER)";
+  };
   // SDL's own messages would go to standard error, over the user's screen.
   SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   x11_watch::prepare();
@@ -115,14 +145,28 @@ SdlWindow::SdlWindow(const std::string& title, const Surroundings& surroundings)
   // cursor costs a cell, and a remote display gets no more than changed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   name_the_windows();
+  // A display that takes the connection and never answers would hold the
+  // run inside SDL for good: the first connection is tried in a child
+  // first, and a display silent there is one this run cannot have.
+  std::vector<std::string> silent;
+  std::optional<display_probe::Probe> probe;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    probe.emplace(drivers, kDisplayPatience);
+    std::vector<std::string> answering;
+    for (std::size_t i = 0; i < drivers.size(); ++i)
+      (probe->answers()[i] == display_probe::Answer::Silent ? silent : answering).push_back(drivers[i]);
+    if (answering.empty()) throw SilentDisplay(not_answering(silent, named));
+    drivers = answering;
+  }
+  if (!driver_chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, join(drivers, ",").c_str());
   std::optional<QuietStandardError> quiet(std::in_place);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (driver_chosen) throw NoDisplay(std::string("no display: ") + SDL_GetError());
-    std::string named;
-    if (!x_display.empty()) named = "the X display '" + x_display + "' (DISPLAY)";
-    if (!wayland_display.empty())
-      named += (named.empty() ? "" : " nor ") + ("the Wayland display '" + wayland_display + "' (WAYLAND_DISPLAY)");
-    throw NoDisplay("cannot open " + named);
+  const int opened = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  probe.reset();
+  if (opened != 0) {
+    std::string why = driver_chosen ? std::string("no display: ") + SDL_GetError() : "cannot open " + named(drivers[0]);
+    if (!driver_chosen && drivers.size() > 1) why += " nor " + named(drivers[1]);
+    if (!silent.empty()) why += "; " + not_answering(silent, named);
+    throw NoDisplay(why);
   }
   // Told to use another driver, SDL may settle for one that draws nowhere.
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -23,6 +23,13 @@ class NoDisplay : public DeviceError {
   explicit NoDisplay(const std::string& text) : DeviceError(Kind::Unavailable, text) {}
 };
 
+// The display took the connection but did not answer in time: one this
+// run cannot have, and does not try again.
+class SilentDisplay : public NoDisplay {
+ public:
+  using NoDisplay::NoDisplay;
+};
+
 // The class of every window (WM_CLASS on X11, the app id on Wayland): the
 // desktop entry's StartupWMClass.
 inline constexpr const char* kWindowClass = "symulacje";
@@ -45,7 +52,8 @@ class SdlWindow final : public DevicePart {
   };
 
   // Opens the window titled `title` on the display the settings name;
-  // throws NoDisplay when there is no real display.
+  // throws NoDisplay when there is no real display, SilentDisplay when the
+  // display does not answer within 5 s of the first connection.
   SdlWindow(const std::string& title, const Surroundings& surroundings);
   ~SdlWindow() override { close(); }
 

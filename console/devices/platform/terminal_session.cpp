@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "devices/device_error.hpp"
-#include "devices/platform/tty_session.hpp"
 
 namespace symulacje::terminal_session {
 namespace {
@@ -44,8 +43,8 @@ int end(std::string_view farewell) { return tty_session::end(farewell); }
 void hand_over() { tty_session::hand_over(); }
 void take_back() { tty_session::take_back(); }
 
-bool take_resized() { return tty_session::take_resized(); }
-bool take_continued() { return tty_session::take_continued(); }
+tty_session::Signals take_signals() { return tty_session::take_signals(); }
+int signals_descriptor() { return tty_session::signals_descriptor(); }
 void suspend() { tty_session::suspend(); }
 
 }  // namespace symulacje::terminal_session

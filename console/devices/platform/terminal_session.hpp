@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "devices/platform/tty_session.hpp"
+
 namespace symulacje::terminal_session {
 
 // Saves the terminal's modes, switches to raw input, no echo and the
@@ -22,11 +24,10 @@ int end(std::string_view farewell);
 void hand_over();
 void take_back();
 
-// Whether the terminal's size changed since the last call.
-bool take_resized();
-// Whether the run went on after a stop since the last call (the screen
-// then needs drawing again).
-bool take_continued();
+// What the run's signals said since the last call, and a descriptor
+// readable until it is taken (devices/platform/tty_session.hpp).
+tty_session::Signals take_signals();
+int signals_descriptor();
 
 // Stops the process as the terminal's suspend key would, with the terminal
 // put back meanwhile; returns once the process is continued.

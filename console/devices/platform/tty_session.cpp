@@ -1,5 +1,6 @@
 #include "devices/platform/tty_session.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -38,9 +39,22 @@ volatile std::sig_atomic_t g_handed_over = 0;
 volatile std::sig_atomic_t g_applied = 0;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
+// A pipe the handlers write a byte to after setting one of the two flags
+// above, both ends non-blocking.
+int g_signals[2] = {-1, -1};
 struct sigaction g_previous[NSIG];
 
 // Everything below up to begin is async-signal-safe.
+
+// The flag first: whoever drains the pipe, then looks at the flags, either
+// sees the flag or has a byte left to wake it again.
+void note(volatile std::sig_atomic_t& flag) {
+  flag = 1;
+  const int saved_errno = errno;
+  // A full pipe is readable already.
+  (void)!::write(g_signals[1], "s", 1);
+  errno = saved_errno;
+}
 enum class Wait { AsLongAsItTakes, Bounded };
 
 void restore_now(Wait wait = Wait::AsLongAsItTakes) {
@@ -112,7 +126,7 @@ void on_stop(int) {
   // the terminal goes back to raw mode here.
   if (g_running && !g_applied) {
     apply_now();
-    g_continued = 1;
+    note(g_continued);
   }
   struct sigaction action {};
   action.sa_handler = &on_stop;
@@ -126,12 +140,12 @@ void on_continue(int) {
   const int saved_errno = errno;
   if (g_running) {
     apply_now();
-    g_continued = 1;
+    note(g_continued);
   }
   errno = saved_errno;
 }
 
-void on_resize(int) { g_resized = 1; }
+void on_resize(int) { note(g_resized); }
 
 void install(int signal_number, void (*handler)(int), bool keep_ignored) {
   struct sigaction action {};
@@ -172,6 +186,8 @@ void use_alternate_stack() {
 void end_at_exit() { end({}); }
 
 void install_handlers() {
+  // Without the pipe the flags are still taken at the next look.
+  if (::pipe2(g_signals, O_CLOEXEC | O_NONBLOCK) != 0) g_signals[0] = g_signals[1] = -1;
   use_alternate_stack();
   for (int s : kTerminatingSignals) take_over(s);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) take_over(s);
@@ -225,17 +241,23 @@ void die_of_interrupt() {
   ::_exit(128 + SIGINT);  // SIGINT ignored by whoever started the run
 }
 
-bool take_resized() {
-  if (!g_resized) return false;
-  g_resized = 0;
-  return true;
+Signals take_signals() {
+  char drained[64];
+  while (g_signals[0] >= 0 && ::read(g_signals[0], drained, sizeof drained) > 0) {
+  }
+  Signals signals;
+  if (g_resized) {
+    g_resized = 0;
+    signals.resized = true;
+  }
+  if (g_continued) {
+    g_continued = 0;
+    signals.continued = true;
+  }
+  return signals;
 }
 
-bool take_continued() {
-  if (!g_continued) return false;
-  g_continued = 0;
-  return true;
-}
+int signals_descriptor() { return g_signals[0]; }
 
 void hand_over() {
   if (!g_running) return;

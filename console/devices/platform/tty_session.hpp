@@ -34,11 +34,18 @@ void take_back();
 // ordinary mode would (death by SIGINT); for a run that cannot end in
 // order. Async-signal-safe.
 [[noreturn]] void die_of_interrupt();
-// Whether the terminal's size changed since the last call.
-bool take_resized();
-// Whether the run went on after a stop since the last call (the screen
-// then needs drawing again).
-bool take_continued();
+// What the run's signals said since the last call: the terminal's size
+// changed, the run went on after a stop (the screen then needs drawing
+// again).
+struct Signals {
+  bool resized = false;
+  bool continued = false;
+};
+Signals take_signals();
+// Readable once a signal has something for take_signals, until it is
+// taken: a wait on it ends for a signal that came at any moment before,
+// even during the write just before the wait. -1 before the first begin.
+int signals_descriptor();
 
 // Stops the process as the terminal's suspend key would, with the terminal
 // put back meanwhile; returns once the process is continued.

@@ -53,15 +53,15 @@ const WindowModule& window_module() {
 }  // namespace
 
 std::unique_ptr<WindowParts> open_chart_window(const Screen& screen, const Settings& settings,
-                                               const std::function<DisplayWatch*()>& watch, std::string& why,
-                                               bool& module_missing) {
+                                               const std::function<DisplayWatch*()>& watch, NoChartWindow& refused) {
   const WindowModule& module = window_module();
-  module_missing = module.open_chart == nullptr && module.built;
+  refused.module_missing = module.open_chart == nullptr && module.built;
   if (module.open_chart == nullptr) {
-    why = module.error;
+    refused.why = module.error;
     return nullptr;
   }
-  return std::unique_ptr<WindowParts>(module.open_chart(&screen, &settings, &watch, &why));
+  return std::unique_ptr<WindowParts>(
+      module.open_chart(&screen, &settings, &watch, &refused.why, &refused.display_silent));
 }
 
 std::unique_ptr<Device> make_window_device(const Settings& settings, const Screen& screen) {

@@ -20,14 +20,18 @@ void ChartWindow::open() {
   if (!display_named_) return;
   // From here on a display that stops answering could hold the run.
   const DisplayWatch::Inside inside(watch());
-  std::string why;
-  bool module_missing = false;
+  NoChartWindow refused;
   window_ = open_chart_window(
-      screen_, settings_, [this] { return watch(); }, why, module_missing);
-  if (!window_ && module_missing && !missing_noted_) {
-    notice(why + "; the graphics were shown in the terminal");
-    missing_noted_ = true;
+      screen_, settings_, [this] { return watch(); }, refused);
+  if (window_) return;
+  // A display that is only missing goes unsaid: the terminal shows the
+  // chart as it would without one.
+  if ((refused.module_missing || refused.display_silent) && !refusal_noted_) {
+    notice(refused.why + "; the graphics were shown in the terminal");
+    refusal_noted_ = true;
   }
+  // Another wait of seconds for it would hold every later chart up.
+  if (refused.display_silent) display_named_ = false;
 }
 
 void ChartWindow::close() {

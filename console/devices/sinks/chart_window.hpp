@@ -50,7 +50,7 @@ class ChartWindow final : public InputSource, public ScreenSink {
   TerminalKeys& keys_;
   bool display_named_;
   bool surface_was_open_ = false;
-  bool missing_noted_ = false;
+  bool refusal_noted_ = false;
   std::unique_ptr<WindowParts> window_;
 };
 

@@ -21,9 +21,11 @@ namespace {
 // How long a terminal may take to say what it is; one that says nothing
 // gets half-block pictures.
 constexpr auto kAttributesWait = std::chrono::milliseconds(300);
-// How long the end of a run waits for an answer asked of the terminal and
-// not yet come.
-constexpr auto kLateAnswerWait = std::chrono::milliseconds(100);
+// An answer later than that is still read off the terminal before the run
+// gives it back, never left for the shell to read as typed: the end of the
+// run waits for it up to this long more, and no longer than this past the
+// first wait.
+constexpr auto kLateAnswerWait = std::chrono::seconds(1);
 constexpr int kKittyImage = 1;
 
 }  // namespace
@@ -89,12 +91,14 @@ PictureKind TerminalPictures::choose() {
   std::optional<std::vector<int>> attributes;
   if (!forced_ && sixel) {
     keys_.ask_device_attributes();
-    attributes = keys_.device_attributes(Clock::now() + kAttributesWait);
+    asked_ = Clock::now();
+    attributes = keys_.device_attributes(*asked_ + kAttributesWait);
   }
   // A forced sixel picture asks as well, without waiting: whether the
   // terminal lists sixel is told after the run.
   if (forced_ == PictureKind::Sixel && sixel) {
     keys_.ask_device_attributes();
+    asked_ = Clock::now();
     sixel_asked_ = true;
   }
   return choose_pictures(forced_, identity, attributes, sixel);
@@ -161,16 +165,17 @@ void TerminalPictures::hand_over() {
 }
 
 void TerminalPictures::shutdown() {
-  if (sixel_asked_) note_unseen_sixel();
+  // Before the terminal is given back: an answer read once its modes are
+  // the shell's would be echoed. The keys that come with it no longer
+  // matter.
+  if (asked_) {
+    const auto deadline = std::min(*asked_ + kAttributesWait + kLateAnswerWait, Clock::now() + kLateAnswerWait);
+    const auto attributes = keys_.device_attributes(deadline, true);
+    // A late answer counts as well.
+    if (sixel_asked_ && (!attributes || !attributes_list_sixel(*attributes)))
+      notice("the terminal did not report sixel graphics; the picture may not have shown");
+  }
   if (kitty_used_) terminal_.write(kitty_delete(kKittyImage));
-}
-
-void TerminalPictures::note_unseen_sixel() {
-  // An answer still on its way is waited for a little; the keys that come
-  // with it no longer matter.
-  const auto attributes = keys_.device_attributes(Clock::now() + kLateAnswerWait, false);
-  if (!attributes || !attributes_list_sixel(*attributes))
-    notice("the terminal did not report sixel graphics; the picture may not have shown");
 }
 
 }  // namespace symulacje

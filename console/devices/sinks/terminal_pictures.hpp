@@ -39,9 +39,6 @@ class TerminalPictures final : public ScreenSink {
   void show_picture();
   // The kind the terminal can show, asking it when it may list sixel.
   PictureKind choose();
-  // Tells the user when a forced sixel picture went to a terminal that does
-  // not list sixel.
-  void note_unseen_sixel();
 
   const Screen& screen_;
   Terminal& terminal_;
@@ -57,7 +54,9 @@ class TerminalPictures final : public ScreenSink {
   std::optional<PictureKind> kind_;
   bool stale_ = true;  // the terminal's screen is of unknown content
   bool kitty_used_ = false;
-  bool sixel_asked_ = false;
+  // When the terminal was asked for its attributes.
+  std::optional<Clock::time_point> asked_;
+  bool sixel_asked_ = false;  // by a forced sixel picture, to tell after the run whether it showed
   bool sixel_failed_ = false;
   bool deflate_noted_ = false;
 };

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -54,13 +55,13 @@ std::optional<Clock::time_point> TerminalKeys::deadline() const {
   return Clock::time_point(std::chrono::milliseconds(*deadline));
 }
 
-bool TerminalKeys::read(int timeout_ms) {
+bool TerminalKeys::read(int timeout_ms, std::size_t most) {
   if (input_ended_ || (terminal_ == nullptr && !keyboard_)) return false;
   pollfd p{fd_, POLLIN, 0};
   const int ready = ::poll(&p, 1, timeout_ms);
   if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return true;  // nothing yet, or a signal
   char buffer[4096];
-  const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+  const ssize_t n = ::read(fd_, buffer, std::min(most, sizeof buffer));
   if (n > 0) {
     parser_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now_ms());
     return true;
@@ -93,7 +94,10 @@ void TerminalKeys::parse() {
     if (blind_ && blind_()) continue;
     held_.push_back(*key);
   }
-  if (auto attributes = parser_.take_device_attributes()) device_attributes_ = std::move(attributes);
+  if (auto attributes = parser_.take_device_attributes()) {
+    device_attributes_ = std::move(attributes);
+    attributes_awaited_ = false;
+  }
 }
 
 void TerminalKeys::collect(InputEvents& events) {
@@ -103,13 +107,6 @@ void TerminalKeys::collect(InputEvents& events) {
       read(0);
       parse();
     }
-    // A resize, or a continue after a stop (Ctrl-Z's among them): what the
-    // terminal shows is no longer known.
-    if (terminal_session::take_resized()) {
-      terminal_->measure();
-      events.redraw();
-    }
-    if (terminal_session::take_continued()) events.redraw();
   } else {
     // Everything typed so far.
     while (keyboard_) {
@@ -135,13 +132,15 @@ DisplayWatch* TerminalKeys::watch_display() {
 }
 
 void TerminalKeys::ask_device_attributes() {
-  if (terminal_ != nullptr) terminal_->write("\x1b[c");
+  if (terminal_ == nullptr) return;
+  terminal_->write("\x1b[c");
+  attributes_awaited_ = true;
 }
 
-std::optional<std::vector<int>> TerminalKeys::device_attributes(Clock::time_point deadline, bool keys_matter) {
-  for (;;) {
+std::optional<std::vector<int>> TerminalKeys::device_attributes(Clock::time_point deadline, bool at_end) {
+  for (bool looked = false;; looked = true) {
     parse();
-    if (!keys_matter) {
+    if (at_end) {
       held_.clear();
       interrupted_ = false;
     }
@@ -151,8 +150,9 @@ std::optional<std::vector<int>> TerminalKeys::device_attributes(Clock::time_poin
     }
     if (device_attributes_) return std::exchange(device_attributes_, std::nullopt);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (input_ended_ || left <= 0) return std::nullopt;
-    read(static_cast<int>(left));
+    if (!attributes_awaited_ || input_ended_ || (left <= 0 && looked)) return std::nullopt;
+    // At the end a byte at a time: what follows the answer is not ours.
+    read(static_cast<int>(std::max<long long>(left, 0)), at_end ? 1 : 4096);
   }
 }
 

@@ -1,11 +1,11 @@
 // Keys typed at a terminal, through the one parser of terminal bytes
 // (devices/sources/key_parser.hpp). In a terminal run the terminal is the
 // run's own (devices/platform/terminal.hpp): Ctrl-C ends the run, Ctrl-Z
-// suspends it, a resize or a continue has the screen drawn anew, and the
-// end of its input is the end of the run's. In a window run it is the
+// suspends it, and the end of its input is the end of the run's. In a window run it is the
 // terminal the run was started from: raw for the run, its Ctrl-C ends the
 // run too, its other keys count as typed into the window, and when it goes
-// away the window goes on.
+// away the window goes on. What a terminal run's signals say of its
+// terminal (a resize, a continue) is devices/sources/terminal_signals.hpp.
 #pragma once
 
 #include <array>
@@ -56,16 +56,18 @@ class TerminalKeys final : public InputSource {
 
   // Asks the terminal for its device attributes, with nothing more.
   void ask_device_attributes();
-  // Its answer, waiting for it until `deadline`; nullopt when none came in
-  // time (or the input ended). Keys typed meanwhile are kept, but for
-  // Ctrl-C, which ends the run; without `keys_matter` (the run is ending
-  // anyway) they are all dropped.
-  std::optional<std::vector<int>> device_attributes(Clock::time_point deadline, bool keys_matter = true);
+  // Its answer, waiting for it until `deadline` (looking at least once);
+  // nullopt when none came in time, none is awaited, or the input ended. An
+  // answer later than that is taken when it comes, and kept for the next
+  // call. Keys typed meanwhile are kept, but for Ctrl-C, which ends the
+  // run; `at_end` (the run is ending) drops them all, and reads nothing
+  // past the answer, which stays for whoever reads the terminal next.
+  std::optional<std::vector<int>> device_attributes(Clock::time_point deadline, bool at_end = false);
 
  private:
-  // Reads what the terminal sent, waiting at most `timeout_ms`; false once
-  // its input has ended.
-  bool read(int timeout_ms);
+  // Reads what the terminal sent, waiting at most `timeout_ms`, at most
+  // `most` bytes; false once its input has ended.
+  bool read(int timeout_ms, std::size_t most = 4096);
   // Complete keys from the parser into held_, handling Ctrl-C and Ctrl-Z.
   void parse();
   void restore_keyboard();
@@ -78,6 +80,7 @@ class TerminalKeys final : public InputSource {
   std::deque<Key> held_;
   bool interrupted_ = false;
   bool input_ended_ = false;
+  bool attributes_awaited_ = false;  // asked, and no answer since
   std::optional<std::vector<int>> device_attributes_;
   std::unique_ptr<DisplayWatch> watch_;
 };

@@ -184,24 +184,6 @@ Bits narrowed(Value a) {
   return sign | static_cast<Bits>(field + kept);
 }
 
-template <int kFraction, int kNarrowBias>
-Value widened(bool negative, int exponent_field, std::uint64_t fraction, int max_field) {
-  const std::uint16_t sign = sign_of(negative);
-  if (exponent_field == max_field) {
-    if (fraction == 0) return infinity(negative);
-    return Value::from_bits(static_cast<std::uint16_t>(sign | kInfiniteExponent),
-                                   kIntegerBit | kQuietBit | (fraction << (63 - kFraction)));
-  }
-  if (exponent_field == 0) {
-    if (fraction == 0) return zero(negative);
-    // Subnormal: fraction × 2^(1 - bias - kFraction), normalized here.
-    const int lead = std::countl_zero(fraction);
-    const int exponent = kBias + 63 + (1 - kNarrowBias - kFraction) - lead;
-    return Value::from_bits(static_cast<std::uint16_t>(sign | exponent), fraction << lead);
-  }
-  return Value::from_bits(static_cast<std::uint16_t>(sign | (exponent_field - kNarrowBias + kBias)),
-                                 kIntegerBit | (fraction << (63 - kFraction)));
-}
 
 Value product(Value a, Value b) {
   const bool negative = a.signbit() != b.signbit();
@@ -273,16 +255,6 @@ Value square_root(Value a) {
 }
 
 }  // namespace
-
-ExtendedReal ExtendedReal::from_float_special(std::uint32_t bits) {
-  return widened<23, 127>((bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xFF), bits & 0x7FFFFF, 0xFF).real();
-}
-
-ExtendedReal ExtendedReal::from_double_special(std::uint64_t bits) {
-  return widened<52, 1023>((bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7FF),
-                           bits & ((std::uint64_t{1} << 52) - 1), 0x7FF)
-      .real();
-}
 
 float ExtendedReal::narrowed_to_float() const {
   return bit_cast<float>(narrowed<std::uint32_t, 24, 127>(Value(*this)));

@@ -6,16 +6,19 @@
 // format, the programs compute in this type instead.
 //
 // A value is held as two hardware doubles, so that the common values cost
-// double arithmetic: "plain", high finite, the value is exactly high + low,
-// high being the value rounded to double (to nearest even) and low the
-// rest, which a 64-bit significand keeps within 11 bits. Floats, doubles and
-// integers of up to 53 bits are plain with low 0. Every other value (NaNs,
-// infinities, the values beyond double's range or too near its bottom for
-// low to hold the rest) is "boxed": high a quiet NaN carrying the sign, the
-// exponent and the integer bit, low the significand's other 63 bits.
-// Hardware arithmetic on a boxed value gives a NaN, which the fast paths
-// (core/extended_real_paths.hpp) see in their result and leave to the exact
-// code, which works on the encoding.
+// double arithmetic. "Plain", high not a NaN: the value is exactly high +
+// low, high being the value rounded to double (to nearest even) and low the
+// rest, which a 64-bit significand keeps within 11 bits; infinities have
+// low 0. Floats, doubles and integers of up to 53 bits are plain with low
+// 0. A NaN whose significand's low 11 bits are 0 (every NaN made from a
+// float or a double) is "short": high that NaN as a double, quiet, low 0.
+// Every other value (the other NaNs, the hardware's invalid encodings, the
+// values beyond double's range or too near its bottom for low to hold the
+// rest) is "boxed": high a signalling NaN carrying the sign, the exponent
+// and the integer bit, low the significand's other 63 bits. Hardware
+// arithmetic on an infinity or a NaN gives an infinity or a NaN, which the
+// fast paths (core/extended_real_paths.hpp) see in their result and leave
+// to the exact code, which works on the encoding.
 #pragma once
 
 #include <bit>
@@ -46,22 +49,13 @@ class ExtendedReal {
       *this = from_integer(false, static_cast<std::uint64_t>(v));
     }
   }
-  // Finite floats and doubles are plain as they are; infinities and NaNs
-  // are boxed.
-  constexpr ExtendedReal(float v) {  // NOLINT
-    if (__builtin_fabsf(v) <= FLT_MAX) [[likely]] {
-      high_ = v;
-    } else {
-      *this = from_float_special(bit_cast<std::uint32_t>(v));
-    }
-  }
-  constexpr ExtendedReal(double v) {  // NOLINT
-    if (__builtin_fabs(v) <= DBL_MAX) [[likely]] {
-      high_ = v;
-    } else {
-      *this = from_double_special(bit_cast<std::uint64_t>(v));
-    }
-  }
+  // A float or a double as high, low 0, whatever it is: infinities are
+  // plain too, and a NaN is a short NaN (below), made quiet as the
+  // hardware's load does.
+  constexpr ExtendedReal(float v)  // NOLINT
+      : high_(v == v ? static_cast<double>(v) : quiet_nan(bit_cast<std::uint32_t>(v))) {}  // NOLINT: v == v is not NaN
+  constexpr ExtendedReal(double v)  // NOLINT
+      : high_(v == v ? v : bit_cast<double>(bit_cast<std::uint64_t>(v) | kQuietBit)) {}  // NOLINT
 
   // The raw encoding: sign in bit 15 of sign_exponent, then the biased
   // exponent; the significand with its integer bit at bit 63. Any encoding
@@ -88,7 +82,7 @@ class ExtendedReal {
   }
   constexpr double high() const { return high_; }
   constexpr double low() const { return low_; }
-  constexpr bool is_plain() const { return high_ == high_; }  // NOLINT: a NaN high is the boxed form
+  constexpr bool is_plain() const { return high_ == high_; }  // NOLINT: a NaN high is a short NaN or boxed
 
   // The nearest value to significand × 2^exponent (negated when asked),
   // rounded once. A caller that has dropped nonzero bits below a significand
@@ -97,20 +91,27 @@ class ExtendedReal {
 
   constexpr bool signbit() const { return (bit_cast<std::uint64_t>(high_) >> 63) != 0; }
   constexpr bool isnan() const { return !is_plain() && encoding().isnan(); }
-  constexpr bool isinf() const { return !is_plain() && encoding().isinf(); }
-  constexpr bool isfinite() const { return is_plain() || encoding().exponent() != kMaxExponent; }
+  constexpr bool isinf() const {
+    return __builtin_fabs(high_) == __builtin_inf() || (!is_plain() && encoding().isinf());
+  }
+  constexpr bool isfinite() const {
+    return __builtin_fabs(high_) <= DBL_MAX || (!is_plain() && encoding().exponent() != kMaxExponent);
+  }
 
   // Rounded to nearest even; beyond the range an infinity, below it a
   // subnormal or zero. A NaN keeps its sign and the top of its payload.
   explicit operator float() const {
     if (is_plain()) [[likely]] {
-      // high rounded to odd at its last place by low (truncated toward zero,
-      // the last bit set when low is not 0), then to float: rounding to odd
-      // two bits or more beyond the target's precision rounds once.
+      // Rounded to float by high alone, unless high is itself halfway
+      // between two floats, where low breaks the tie, or below float's
+      // normal range, where halfway lies elsewhere: there high rounded to
+      // odd at its last place by low (truncated toward zero, the last bit
+      // set when low is not 0) first, which rounds once to float.
       const auto h = bit_cast<std::uint64_t>(high_);
-      const std::uint64_t inexact = low_ != 0 ? 1 : 0;
-      const std::uint64_t toward_zero = ((h ^ bit_cast<std::uint64_t>(low_)) >> 63) & inexact;
-      return static_cast<float>(bit_cast<double>((h - toward_zero) | inexact));
+      if (((h & 0x1FFFFFFF) != 0x10000000 && __builtin_fabs(high_) >= 0x1p-126) || low_ == 0) [[likely]]
+        return static_cast<float>(high_);
+      const std::uint64_t toward_zero = (h ^ bit_cast<std::uint64_t>(low_)) >> 63;
+      return static_cast<float>(bit_cast<double>((h - toward_zero) | 1));
     }
     return narrowed_to_float();
   }
@@ -179,9 +180,10 @@ class ExtendedReal {
   static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
   static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
   static constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
-  // A boxed value's high: a quiet NaN; its integer bit goes to bit 16, its
-  // 15-bit exponent to the bits below.
-  static constexpr std::uint64_t kBoxed = 0x7FF8000000000000;
+  static constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
+  // A boxed value's high: a signalling NaN, bit 17 set; its integer bit
+  // goes to bit 16, its 15-bit exponent to the bits below.
+  static constexpr std::uint64_t kBoxed = 0x7FF0000000020000;
   static constexpr int kBoxedIntegerShift = 16;
   // Plain values from an encoding: exponents in double's normal range with
   // room below for the last place of low.
@@ -211,9 +213,13 @@ class ExtendedReal {
     return a_negative ? -magnitude : magnitude;
   }
 
+  // A float NaN as the double the hardware widens it to, quiet.
+  static constexpr double quiet_nan(std::uint32_t bits) {
+    return bit_cast<double>(static_cast<std::uint64_t>(bits >> 31) << 63 | std::uint64_t{0x7FF} << 52 | kQuietBit |
+                            static_cast<std::uint64_t>(bits & 0x7FFFFF) << 29);
+  }
+
   std::int64_t truncated(int bits) const;
-  static ExtendedReal from_float_special(std::uint32_t bits);
-  static ExtendedReal from_double_special(std::uint64_t bits);
   float narrowed_to_float() const;
   double narrowed_to_double() const;
   std::uint16_t truncated_low16_wide() const;
@@ -245,6 +251,10 @@ constexpr ExtendedReal ExtendedReal::from_bits(std::uint16_t sign_exponent, std:
       return from_pair(high, sign != 0 ? -low : low);
     }
   }
+  if (field == kMaxExponent && (significand & (kIntegerBit | std::uint64_t{1} << 62)) == (kIntegerBit | std::uint64_t{1} << 62) &&
+      (significand & 0x7FF) == 0)  // a short NaN
+    return from_pair(bit_cast<double>(sign | std::uint64_t{0x7FF} << 52 | ((significand >> 11) & kFraction)), 0);
+  if (field == kMaxExponent && significand == kIntegerBit) return from_pair(bit_cast<double>(sign | std::uint64_t{0x7FF} << 52), 0);
   return from_pair(bit_cast<double>(sign | kBoxed | (significand >> 63) << kBoxedIntegerShift |
                                     static_cast<std::uint64_t>(field)),
                    bit_cast<double>(significand & ~kIntegerBit));
@@ -253,11 +263,15 @@ constexpr ExtendedReal ExtendedReal::from_bits(std::uint16_t sign_exponent, std:
 constexpr ExtendedReal::Encoding ExtendedReal::encoding() const {
   const auto h = bit_cast<std::uint64_t>(high_);
   const auto sign = static_cast<std::uint16_t>((h >> 48) & 0x8000);
-  if (!is_plain())
+  if (!is_plain()) {
+    if ((h & kQuietBit) != 0)  // a short NaN
+      return {static_cast<std::uint16_t>(sign | kMaxExponent), kIntegerBit | (h & kFraction) << 11};
     return {static_cast<std::uint16_t>(sign | (h & 0x7FFF)),
             ((h >> kBoxedIntegerShift) & 1) << 63 | (bit_cast<std::uint64_t>(low_) & ~kIntegerBit)};
+  }
   if ((h << 1) == 0) return {sign, 0};
   const int field = static_cast<int>((h >> 52) & 0x7FF);
+  if (field == 0x7FF) return {static_cast<std::uint16_t>(sign | kMaxExponent), kIntegerBit};
   if (field == 0) {
     // A subnormal double, whose low is 0.
     const int lead = __builtin_clzll(h & kFraction);
@@ -287,20 +301,20 @@ constexpr ExtendedReal::Encoding ExtendedReal::encoding() const {
 namespace symulacje {
 
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
-  ExtendedReal r;
-  return extended_paths::fast_sum(a, b, r) ? r : extended_paths::exact_sum(a, b);
+  const ExtendedReal r = extended_paths::sum(a, b);
+  return r.is_plain() ? r : extended_paths::exact_sum(a, b);
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator-(ExtendedReal a, ExtendedReal b) {
-  ExtendedReal r;
-  return extended_paths::fast_sum(a, -b, r) ? r : extended_paths::exact_difference(a, b);
+  const ExtendedReal r = extended_paths::sum(a, -b);
+  return r.is_plain() ? r : extended_paths::exact_difference(a, b);
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
-  ExtendedReal r;
-  return extended_paths::fast_product(a, b, r) ? r : extended_paths::exact_product(a, b);
+  const ExtendedReal r = extended_paths::product(a, b);
+  return r.is_plain() ? r : extended_paths::exact_product(a, b);
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
-  ExtendedReal r;
-  return extended_paths::fast_quotient(a, b, r) ? r : extended_paths::exact_quotient(a, b);
+  const ExtendedReal r = extended_paths::quotient(a, b);
+  return r.is_plain() ? r : extended_paths::exact_quotient(a, b);
 }
 
 }  // namespace symulacje

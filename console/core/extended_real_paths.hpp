@@ -63,29 +63,52 @@ SYMULACJE_ALWAYS_INLINE bool in_range(double x) {
   return (bits_of(x) << 1) - lowest < highest - lowest;
 }
 
+// What a fast path gives where it cannot decide: not a plain value.
+inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan(""), 0);
+
 // s + w rounded to a 64-bit significand, as a plain pair, where s is in
-// range and |w| at most half of s's last place; false where the part
+// range and |w| at most a few of s's last places; undecided where the part
 // rounded off lies within 2^-30 of a last place of halfway between two
 // 64-bit values (the error bound of every caller's w is far below that),
-// unless s + w is exact, whose ties round to even.
-SYMULACJE_ALWAYS_INLINE bool round_to_64(double s, double w, bool exact, ExtendedReal& result) {
-  // The 64-bit last place: s's over 2^11, half that where s is a power of
-  // two and w takes the value below it (one off s's magnitude is then in
-  // the binade below).
-  const std::uint64_t sb = bits_of(s);
-  const std::uint64_t magnitude = (sb & kMagnitude) - ((sb ^ bits_of(w)) >> 63);
+// unless s + w is exact, whose ties round to even. Every case: s a power
+// of two (the last place halves below it), |w| over half of s's last place,
+// the result's low reaching half of it.
+[[gnu::noinline]] inline ExtendedReal round_to_64_anyhow(double s, double w, bool exact) {
+  // Normalized first: s + w as high + low, |low| at most half high's last place.
+  const double high = s + w, v = high - s;
+  const double low = (s - (high - v)) + (w - v);
+  if (!in_range(high)) return kUndecided;
+  // The 64-bit last place: high's over 2^11, half that where high is a
+  // power of two and low takes the value below it (one off high's
+  // magnitude is then in the binade below).
+  const std::uint64_t hb = bits_of(high);
+  const std::uint64_t magnitude = (hb & kMagnitude) - ((hb ^ bits_of(low)) >> 63);
   const std::uint64_t place = (magnitude & kExponentField) - 63 * kOnePlace;
-  // w rounded to a multiple of the place, to nearest even, by adding and
-  // taking off 1.5 * 2^52 places, whose last place is one place.
   const double rounder = bit_cast<double>(place + 52 * kOnePlace + (kOnePlace >> 1));
-  const double kept = (w + rounder) - rounder;
-  const double off = __builtin_fabs(w - kept);
+  const double kept = (low + rounder) - rounder;
+  const double off = __builtin_fabs(low - kept);
   const double half = bit_cast<double>(place - kOnePlace);
   const double near_half = bit_cast<double>(place - kOnePlace - (std::uint64_t{1} << 24));  // half * (1 - 2^-29)
-  if (!(off < near_half) && !(exact && off <= half)) return false;
-  const double high = s + kept;
-  result = ExtendedReal::from_pair(high, kept - (high - s));
-  return true;
+  if (!(off < near_half) && !(exact && off <= half)) return kUndecided;
+  const double top = high + kept;
+  return ExtendedReal::from_pair(top, kept - (top - high));
+}
+
+// The same, for the common case inline: s not a power of two, |w| below
+// half its last place, and the rounded low too; the rest by
+// round_to_64_anyhow. The result's high is s itself then, known before w.
+SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact) {
+  // 2^E, s's binade; the last place 2^(E-63); w rounded to a multiple of
+  // it, to nearest even, by adding and taking off 1.5 * 2^52 of them.
+  const double binade = bit_cast<double>(bits_of(s) & kExponentField);
+  const double rounder = binade * 0x1.8p-11;
+  const double kept = (w + rounder) - rounder;
+  const double off = __builtin_fabs(w - kept);
+  const double half_ulp = binade * 0x1p-53;
+  if (__builtin_fabs(s) == binade || !(__builtin_fabs(w) < half_ulp) || !(__builtin_fabs(kept) < half_ulp) ||
+      !(off < binade * (0x1p-64 - 0x1p-93))) [[unlikely]]
+    return round_to_64_anyhow(s, w, exact);
+  return ExtendedReal::from_pair(s, kept);
 }
 
 // floor((high * 2^64 + low) / divisor) and its remainder; high < divisor,
@@ -128,12 +151,25 @@ SYMULACJE_ALWAYS_INLINE std::uint64_t divide_wide(std::uint64_t high, std::uint6
 #endif
 }
 
+// a * b + c: rounded once by fused multiply-add, twice otherwise (where
+// the callers' error bounds allow it).
+template <Path kVia>
+SYMULACJE_ALWAYS_INLINE double multiply_add(double a, double b, double c) {
+  if constexpr (kVia == Path::fma) {
+    return __builtin_fma(a, b, c);
+  } else {
+    return a * b + c;
+  }
+}
+
 // The low part of the exact product a * b = p + error, p = a * b rounded.
 template <Path kVia>
 SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
   if constexpr (kVia == Path::fma) {
     return __builtin_fma(a, b, -p);
   } else {
+    // Factors of 26 bits or fewer (floats among them) have an exact product.
+    if (((bit_cast<std::uint64_t>(a) | bit_cast<std::uint64_t>(b)) & 0x7FFFFFF) == 0) return 0;
     // Dekker: each factor split into two halves of 26 bits, whose products
     // are exact.
     constexpr double kSplitter = 134217729.0;  // 2^27 + 1
@@ -143,112 +179,110 @@ SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
   }
 }
 
-
 }  // namespace detail
 
-// a + b; false where it cannot decide.
-SYMULACJE_ALWAYS_INLINE bool fast_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+// a + b; undecided (not plain) where it cannot decide.
+SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
   using namespace detail;
   const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
-  // TwoSum: s + e is ah + bh exactly (e a NaN where s overflows).
+  // TwoSum: s + e is ah + bh exactly (e a NaN where s overflows, or an
+  // operand is infinite or a NaN).
   const double s = ah + bh, bv = s - ah;
   const double e = (ah - (s - bv)) + (bh - bv);
-  const bool exact = al == 0 && bl == 0;
-  double high = s, low = e;
-  if (exact) {
+  if (al == 0 && bl == 0) {
     // A sum exact in a double, zeros of either sign and subnormals included.
-    if (e == 0) {
-      result = ExtendedReal::from_pair(s, 0);
-      return true;
-    }
-  } else {
-    // The lows and the error: exact where the operands' exponents are
-    // within 41 of each other, within 2^-39 of a last place otherwise (no
-    // cancellation then). The total, by TwoSum again, as high + low.
-    const double w = e + (al + bl);
-    high = s + w;
-    const double v = high - s;
-    low = (s - (high - v)) + (w - v);
+    if (e == 0) return ExtendedReal::from_pair(s, 0);
+    return in_range(s) ? round_to_64(s, e, true) : kUndecided;
   }
-  if (!in_range(high)) [[unlikely]] {
-    if (high == 0 && !exact) {  // lows that cancel too: +0, as the hardware's x - x
-      result = ExtendedReal();
-      return true;
-    }
-    return false;
+  // The lows and the error: exact where the operands' exponents are within
+  // 41 of each other, within 2^-39 of a last place otherwise (no
+  // cancellation then).
+  const double w = e + (al + bl);
+  if (!in_range(s)) [[unlikely]] {
+    // The highs cancelled: the lows are the sum (+0 if they cancel too, as
+    // the hardware's x - x).
+    if (s != 0) return kUndecided;
+    if (w == 0) return ExtendedReal();
+    return round_to_64_anyhow(s, w, false);
   }
-  return round_to_64(high, low, exact, result);
+  return round_to_64(s, w, false);
 }
 
-// a * b; false where it cannot decide.
+// a * b; undecided where it cannot decide.
 template <Path kVia = kPath>
-SYMULACJE_ALWAYS_INLINE bool fast_product(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+SYMULACJE_ALWAYS_INLINE ExtendedReal product(ExtendedReal a, ExtendedReal b) {
   using namespace detail;
   if constexpr (kVia == Path::exact) {
-    return false;
+    return kUndecided;
   } else {
     const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
     const double p = ah * bh;
     if (!in_range(p)) [[unlikely]] {
-      if (p == 0 && (ah == 0 || bh == 0)) {  // a zero factor, the other finite: a signed zero
-        result = ExtendedReal::from_pair(p, 0);
-        return true;
-      }
-      return false;
+      // A zero factor, the other finite: a signed zero.
+      return p == 0 && (ah == 0 || bh == 0) ? ExtendedReal::from_pair(p, 0) : kUndecided;
     }
     const double e = product_error<kVia>(ah, bh, p);
     if (al == 0 && bl == 0) {
-      if (e == 0) {
-        result = ExtendedReal::from_pair(p, 0);
-        return true;
-      }
-      return round_to_64(p, e, true, result);
+      if (e == 0) return ExtendedReal::from_pair(p, 0);
+      return round_to_64(p, e, true);
     }
     // The cross products added to the error, within 2^-38 of a last place
-    // (al * bl, below 2^-50 of one, left out).
-    double c;
-    if constexpr (kVia == Path::fma) {
-      c = __builtin_fma(al, bh, __builtin_fma(ah, bl, e));
-    } else {
-      c = e + (ah * bl + al * bh);
-    }
-    const double high = p + c;
-    return round_to_64(high, c - (high - p), false, result);
+    // (al * bl, below 2^-50 of one, left out). Each only where its low is
+    // not 0: for an operand just made from a float or a double, the
+    // compiler leaves it out.
+    double c = e;
+    if (bl != 0) c = multiply_add<kVia>(ah, bl, c);
+    if (al != 0) c = multiply_add<kVia>(al, bh, c);
+    return round_to_64(p, c, false);
   }
 }
 
-// a / b; false where it cannot decide. (No quotient of two 64-bit values
-// lies exactly halfway between two of them, so none is given up for being
-// exact.)
+// a / b; undecided where it cannot decide. (No quotient of two 64-bit
+// values lies exactly halfway between two of them, so none is given up for
+// being exact.)
 template <Path kVia = kPath>
-SYMULACJE_ALWAYS_INLINE bool fast_quotient(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b) {
   using namespace detail;
   if constexpr (kVia == Path::exact) {
-    return false;
+    return kUndecided;
   } else {
     const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
-    const double q = ah / bh;
+    // The reciprocal beside the quotient: the second division is then a
+    // product.
+    const double q = ah / bh, reciprocal = 1 / bh;
     // A dividend from 2^-900 up keeps the remainder below exact.
     if (!in_range(q) || !(__builtin_fabs(ah) >= 0x1p-900)) [[unlikely]] {
-      if (q == 0 && ah == 0) {  // zero over a finite nonzero divisor
-        result = ExtendedReal::from_pair(q, 0);
-        return true;
-      }
-      return false;
+      // Zero over a finite nonzero divisor, or over an infinity.
+      return q == 0 && ah == 0 ? ExtendedReal::from_pair(q, 0) : kUndecided;
     }
     // What q leaves of the dividend, ah - q * bh exactly, then with the
     // lows; divided again, it corrects q to within 2^-39 of a last place.
     double rest;
-    if constexpr (kVia == Path::fma) {
-      rest = __builtin_fma(-q, bl, __builtin_fma(-q, bh, ah) + al);
-    } else {
+    if constexpr (kVia == Path::split) {
       const double p = q * bh;
-      rest = (((ah - p) - product_error<kVia>(q, bh, p)) + al) - q * bl;
+      rest = (ah - p) - product_error<kVia>(q, bh, p);
+    } else {
+      rest = multiply_add<kVia>(-q, bh, ah);
     }
-    const double correction = rest / bh;
-    const double high = q + correction;
-    return round_to_64(high, correction - (high - q), false, result);
+    if (al != 0 || bl != 0) rest = multiply_add<kVia>(-q, bl, rest + al);
+    return round_to_64(q, rest * reciprocal, false);
   }
+}
+
+// The same, saying whether the fast path decided, with its result.
+inline bool fast_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+  result = sum(a, b);
+  return result.is_plain();
+}
+template <Path kVia = kPath>
+bool fast_product(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+  result = product<kVia>(a, b);
+  return result.is_plain();
+}
+template <Path kVia = kPath>
+bool fast_quotient(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+  result = quotient<kVia>(a, b);
+  return result.is_plain();
 }
 
 }  // namespace symulacje::extended_paths

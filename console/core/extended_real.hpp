@@ -52,8 +52,14 @@ class ExtendedReal {
   // A float or a double as high, low 0, whatever it is: infinities are
   // plain too, and a NaN is a short NaN (below), made quiet as the
   // hardware's load does.
+#if defined(__x86_64__) || defined(__aarch64__)
+  // The hardware's widening does just that, NaNs included.
+  constexpr ExtendedReal(float v) : high_(v) {}  // NOLINT
+#else
+  // WebAssembly may widen a NaN to any quiet NaN.
   constexpr ExtendedReal(float v)  // NOLINT
       : high_(v == v ? static_cast<double>(v) : quiet_nan(bit_cast<std::uint32_t>(v))) {}  // NOLINT: v == v is not NaN
+#endif
   constexpr ExtendedReal(double v)  // NOLINT
       : high_(v == v ? v : bit_cast<double>(bit_cast<std::uint64_t>(v) | kQuietBit)) {}  // NOLINT
 
@@ -102,13 +108,13 @@ class ExtendedReal {
   // subnormal or zero. A NaN keeps its sign and the top of its payload.
   explicit operator float() const {
     if (is_plain()) [[likely]] {
-      // Rounded to float by high alone, unless high is itself halfway
-      // between two floats, where low breaks the tie, or below float's
-      // normal range, where halfway lies elsewhere: there high rounded to
-      // odd at its last place by low (truncated toward zero, the last bit
-      // set when low is not 0) first, which rounds once to float.
+      // Rounded to float by high alone, unless high might be halfway
+      // between two floats (its low 28 bits 0: so is every such halfway
+      // point, below float's normal range too), where low breaks the tie:
+      // there high rounded to odd at its last place by low (truncated
+      // toward zero, the last bit set) first, which rounds once to float.
       const auto h = bit_cast<std::uint64_t>(high_);
-      if (((h & 0x1FFFFFFF) != 0x10000000 && __builtin_fabs(high_) >= 0x1p-126) || low_ == 0) [[likely]]
+      if ((h & 0xFFFFFFF) != 0 || low_ == 0) [[likely]]
         return static_cast<float>(high_);
       const std::uint64_t toward_zero = (h ^ bit_cast<std::uint64_t>(low_)) >> 63;
       return static_cast<float>(bit_cast<double>((h - toward_zero) | 1));

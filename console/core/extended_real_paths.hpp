@@ -21,17 +21,20 @@ namespace symulacje::extended_paths {
 // results; the layer picks the fastest for the target (kPath), and the
 // tests run each.
 enum class Path {
-  fma,    // by fused multiply-add
-  split,  // by Dekker's split, in plain products and sums
-  exact,  // none: the exact code alone
+  fma,             // by fused multiply-add
+  split,           // by Dekker's split, in plain products and sums
+  fma_if_present,  // x86-64: fused multiply-add where the processor has it (asked once), else the split
+  exact,           // none: the exact code alone
 };
 
 // Fused multiply-add where the target has it as an instruction (aarch64
-// always, x86-64 built for it), Dekker's split elsewhere (WebAssembly has
-// no fused multiply-add; on x86-64 without it the library's function is a
-// call).
+// always, x86-64 built for it); on other x86-64 builds where the processor
+// has it, by its instruction written out (the compiler's would be a call);
+// Dekker's split elsewhere (WebAssembly has no fused multiply-add).
 #if defined(__aarch64__) || defined(__FMA__)
 inline constexpr Path kPath = Path::fma;
+#elif defined(__x86_64__)
+inline constexpr Path kPath = Path::fma_if_present;
 #else
 inline constexpr Path kPath = Path::split;
 #endif
@@ -94,8 +97,8 @@ inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan
   return ExtendedReal::from_pair(top, kept - (top - high));
 }
 
-// The same, for the common case inline: s not a power of two, |w| below
-// half its last place, and the rounded low too; the rest by
+// The same, for the common case inline: s not a power of two (or w 0), |w|
+// below half its last place, and the rounded low too; the rest by
 // round_to_64_anyhow. The result's high is s itself then, known before w.
 SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact) {
   // 2^E, s's binade; the last place 2^(E-63); w rounded to a multiple of
@@ -105,7 +108,7 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact)
   const double kept = (w + rounder) - rounder;
   const double off = __builtin_fabs(w - kept);
   const double half_ulp = binade * 0x1p-53;
-  if (__builtin_fabs(s) == binade || !(__builtin_fabs(w) < half_ulp) || !(__builtin_fabs(kept) < half_ulp) ||
+  if ((__builtin_fabs(s) == binade && w != 0) || !(__builtin_fabs(w) < half_ulp) || !(__builtin_fabs(kept) < half_ulp) ||
       !(off < binade * (0x1p-64 - 0x1p-93))) [[unlikely]]
     return round_to_64_anyhow(s, w, exact);
   return ExtendedReal::from_pair(s, kept);
@@ -151,32 +154,65 @@ SYMULACJE_ALWAYS_INLINE std::uint64_t divide_wide(std::uint64_t high, std::uint6
 #endif
 }
 
+#if defined(__x86_64__)
+// Whether this processor has fused multiply-add (and the system the state
+// its instructions use).
+inline const bool kHaveFma = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
+}();
+
+// a * b + c rounded once, by the instruction: only where kHaveFma.
+SYMULACJE_ALWAYS_INLINE double fma_instruction(double a, double b, double c) {
+  asm("vfmadd231sd %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
+  return c;
+}
+#endif
+
+// Whether a path takes fused multiply-add here.
+template <Path kVia>
+SYMULACJE_ALWAYS_INLINE bool fused() {
+  if constexpr (kVia == Path::fma) {
+    return true;
+  } else if constexpr (kVia == Path::fma_if_present) {
+#if defined(__x86_64__)
+    return kHaveFma;
+#else
+    return false;
+#endif
+  } else {
+    return false;
+  }
+}
+
+SYMULACJE_ALWAYS_INLINE double fused_multiply_add(double a, double b, double c) {
+#if defined(__x86_64__) && !defined(__FMA__)
+  // Without the instruction in the build, the compiler calls the library.
+  if (kHaveFma) return fma_instruction(a, b, c);
+#endif
+  return __builtin_fma(a, b, c);
+}
+
 // a * b + c: rounded once by fused multiply-add, twice otherwise (where
 // the callers' error bounds allow it).
 template <Path kVia>
 SYMULACJE_ALWAYS_INLINE double multiply_add(double a, double b, double c) {
-  if constexpr (kVia == Path::fma) {
-    return __builtin_fma(a, b, c);
-  } else {
-    return a * b + c;
-  }
+  if (fused<kVia>()) return fused_multiply_add(a, b, c);
+  return a * b + c;
 }
 
 // The low part of the exact product a * b = p + error, p = a * b rounded.
 template <Path kVia>
 SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
-  if constexpr (kVia == Path::fma) {
-    return __builtin_fma(a, b, -p);
-  } else {
-    // Factors of 26 bits or fewer (floats among them) have an exact product.
-    if (((bit_cast<std::uint64_t>(a) | bit_cast<std::uint64_t>(b)) & 0x7FFFFFF) == 0) return 0;
-    // Dekker: each factor split into two halves of 26 bits, whose products
-    // are exact.
-    constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double ca = kSplitter * a, a_high = ca - (ca - a), a_low = a - a_high;
-    const double cb = kSplitter * b, b_high = cb - (cb - b), b_low = b - b_high;
-    return ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
-  }
+  if (fused<kVia>()) return fused_multiply_add(a, b, -p);
+  // Factors of 26 bits or fewer (floats among them) have an exact product.
+  if (((bit_cast<std::uint64_t>(a) | bit_cast<std::uint64_t>(b)) & 0x7FFFFFF) == 0) return 0;
+  // Dekker: each factor split into two halves of 26 bits, whose products
+  // are exact.
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  const double ca = kSplitter * a, a_high = ca - (ca - a), a_low = a - a_high;
+  const double cb = kSplitter * b, b_high = cb - (cb - b), b_low = b - b_high;
+  return ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
 }
 
 }  // namespace detail
@@ -258,11 +294,11 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b) {
     // What q leaves of the dividend, ah - q * bh exactly, then with the
     // lows; divided again, it corrects q to within 2^-39 of a last place.
     double rest;
-    if constexpr (kVia == Path::split) {
+    if (fused<kVia>()) {
+      rest = fused_multiply_add(-q, bh, ah);
+    } else {
       const double p = q * bh;
       rest = (ah - p) - product_error<kVia>(q, bh, p);
-    } else {
-      rest = multiply_add<kVia>(-q, bh, ah);
     }
     if (al != 0 || bl != 0) rest = multiply_add<kVia>(-q, bl, rest + al);
     return round_to_64(q, rest * reciprocal, false);

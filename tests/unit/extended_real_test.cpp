@@ -246,6 +246,7 @@ TEST(ExtendedReal, ProductsAndQuotientsByEveryPathMatchTheHardware) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
   check_paths<extended_paths::Path::fma>("fused multiply-add", 21);
   check_paths<extended_paths::Path::split>("Dekker's split", 22);
+  check_paths<extended_paths::Path::fma_if_present>("fused multiply-add where present", 25);
   check_paths<extended_paths::Path::exact>("the exact code", 23);
 }
 
@@ -260,13 +261,15 @@ TEST(ExtendedReal, QuotientsNearHalfwayOrBelowAPowerOfTwoMatchTheHardware) {
   Tally quotients("a / b near halfway or below a power of two");
   int decided_near_halfway = 0;
   const auto check = [&](ExtendedReal a, ExtendedReal b, bool halfway) {
-    ExtendedReal by_fma, by_split;
+    ExtendedReal by_fma, by_split, by_either;
     const bool fma = extended_paths::fast_quotient<Path::fma>(a, b, by_fma);
     const bool split = extended_paths::fast_quotient<Path::split>(a, b, by_split);
-    if (halfway) decided_near_halfway += fma + split;
+    const bool either = extended_paths::fast_quotient<Path::fma_if_present>(a, b, by_either);
+    if (halfway) decided_near_halfway += fma + split + either;
     const long double h = hardware(a) / hardware(b);
     for (const ExtendedReal q :
-         {fma ? by_fma : extended_paths::exact_quotient(a, b), split ? by_split : extended_paths::exact_quotient(a, b)})
+         {fma ? by_fma : extended_paths::exact_quotient(a, b), split ? by_split : extended_paths::exact_quotient(a, b),
+          either ? by_either : extended_paths::exact_quotient(a, b)})
       quotients.check(identical(q, h),
                       [&] { return show(a) + " / " + show(b) + ": ours " + show(q) + ", x87 " + show(soft(h)); });
   };

@@ -65,6 +65,10 @@ SYMULACJE_ALWAYS_INLINE bool in_range(double x) {
   constexpr std::uint64_t lowest = std::uint64_t{1023 - 950} << 53, highest = std::uint64_t{1023 + 1022} << 53;
   return (bits_of(x) << 1) - lowest < highest - lowest;
 }
+// The same but for the top, which the paths that call it need not check:
+// an infinity there makes a NaN of the rounding's low, which leaves it
+// undecided. NaNs are outside.
+SYMULACJE_ALWAYS_INLINE bool above_bottom(double x) { return __builtin_fabs(x) >= 0x1p-950; }
 
 // What a fast path gives where it cannot decide: not a plain value.
 inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan(""), 0);
@@ -108,7 +112,9 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact)
   const double kept = (w + rounder) - rounder;
   const double off = __builtin_fabs(w - kept);
   const double half_ulp = binade * 0x1p-53;
-  if ((__builtin_fabs(s) == binade && w != 0) || !(__builtin_fabs(w) < half_ulp) || !(__builtin_fabs(kept) < half_ulp) ||
+  // (|kept| below half a last place says |w| is too: half is a multiple
+  // of the place.)
+  if ((__builtin_fabs(s) == binade && w != 0) || !(__builtin_fabs(kept) < half_ulp) ||
       !(off < binade * (0x1p-64 - 0x1p-93))) [[unlikely]]
     return round_to_64_anyhow(s, w, exact);
   return ExtendedReal::from_pair(s, kept);
@@ -205,11 +211,19 @@ SYMULACJE_ALWAYS_INLINE double multiply_add(double a, double b, double c) {
 template <Path kVia>
 SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
   if (fused<kVia>()) return fused_multiply_add(a, b, -p);
-  // Factors of 26 bits or fewer (floats among them) have an exact product.
-  if (((bit_cast<std::uint64_t>(a) | bit_cast<std::uint64_t>(b)) & 0x7FFFFFF) == 0) return 0;
-  // Dekker: each factor split into two halves of 26 bits, whose products
-  // are exact.
+  // Dekker: a factor split into two halves of 26 bits, whose products with
+  // a factor of 26 bits are exact; a factor of 26 bits or fewer (a float,
+  // say) needs no split, and two of them have an exact product.
+  constexpr std::uint64_t kBelow26Bits = 0x7FFFFFF;
   constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  const bool a_short = (bit_cast<std::uint64_t>(a) & kBelow26Bits) == 0;
+  const bool b_short = (bit_cast<std::uint64_t>(b) & kBelow26Bits) == 0;
+  if (a_short && b_short) return p - p;  // 0, or a NaN where p overflowed
+  if (a_short || b_short) {
+    const double long_factor = a_short ? b : a, short_factor = a_short ? a : b;
+    const double c = kSplitter * long_factor, high = c - (c - long_factor), low = long_factor - high;
+    return (high * short_factor - p) + low * short_factor;
+  }
   const double ca = kSplitter * a, a_high = ca - (ca - a), a_low = a - a_high;
   const double cb = kSplitter * b, b_high = cb - (cb - b), b_low = b - b_high;
   return ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
@@ -228,13 +242,13 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
   if (al == 0 && bl == 0) {
     // A sum exact in a double, zeros of either sign and subnormals included.
     if (e == 0) return ExtendedReal::from_pair(s, 0);
-    return in_range(s) ? round_to_64(s, e, true) : kUndecided;
+    return above_bottom(s) ? round_to_64(s, e, true) : kUndecided;
   }
   // The lows and the error: exact where the operands' exponents are within
   // 41 of each other, within 2^-39 of a last place otherwise (no
   // cancellation then).
   const double w = e + (al + bl);
-  if (!in_range(s)) [[unlikely]] {
+  if (!above_bottom(s)) [[unlikely]] {
     // The highs cancelled: the lows are the sum (+0 if they cancel too, as
     // the hardware's x - x).
     if (s != 0) return kUndecided;
@@ -253,7 +267,7 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal product(ExtendedReal a, ExtendedReal b) {
   } else {
     const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
     const double p = ah * bh;
-    if (!in_range(p)) [[unlikely]] {
+    if (!above_bottom(p)) [[unlikely]] {
       // A zero factor, the other finite: a signed zero.
       return p == 0 && (ah == 0 || bh == 0) ? ExtendedReal::from_pair(p, 0) : kUndecided;
     }
@@ -287,7 +301,7 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b) {
     // product.
     const double q = ah / bh, reciprocal = 1 / bh;
     // A dividend from 2^-900 up keeps the remainder below exact.
-    if (!in_range(q) || !(__builtin_fabs(ah) >= 0x1p-900)) [[unlikely]] {
+    if (!above_bottom(q) || !(__builtin_fabs(ah) >= 0x1p-900)) [[unlikely]] {
       // Zero over a finite nonzero divisor, or over an infinity.
       return q == 0 && ah == 0 ? ExtendedReal::from_pair(q, 0) : kUndecided;
     }

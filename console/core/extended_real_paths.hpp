@@ -107,15 +107,17 @@ inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan
 SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact) {
   // 2^E, s's binade; the last place 2^(E-63); w rounded to a multiple of
   // it, to nearest even, by adding and taking off 1.5 * 2^52 of them.
-  const double binade = bit_cast<double>(bits_of(s) & kExponentField);
+  const std::uint64_t sb = bits_of(s);
+  const double binade = bit_cast<double>(sb & kExponentField);
   const double rounder = binade * 0x1.8p-11;
   const double kept = (w + rounder) - rounder;
   const double off = __builtin_fabs(w - kept);
   const double half_ulp = binade * 0x1p-53;
   // (|kept| below half a last place says |w| is too: half is a multiple
   // of the place.)
-  if ((__builtin_fabs(s) == binade && w != 0) || !(__builtin_fabs(kept) < half_ulp) ||
-      !(off < binade * (0x1p-64 - 0x1p-93))) [[unlikely]]
+  if (!(__builtin_fabs(kept) < half_ulp) || !(off < binade * (0x1p-64 - 0x1p-93))) [[unlikely]]
+    return round_to_64_anyhow(s, w, exact);
+  if ((sb & ((std::uint64_t{1} << 52) - 1)) == 0 && w != 0) [[unlikely]]
     return round_to_64_anyhow(s, w, exact);
   return ExtendedReal::from_pair(s, kept);
 }

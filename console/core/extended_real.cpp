@@ -184,7 +184,6 @@ Bits narrowed(Value a) {
   return sign | static_cast<Bits>(field + kept);
 }
 
-
 Value product(Value a, Value b) {
   const bool negative = a.signbit() != b.signbit();
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);

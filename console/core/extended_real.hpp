@@ -57,10 +57,10 @@ class ExtendedReal {
   constexpr ExtendedReal(float v) : high_(v) {}  // NOLINT
 #else
   // WebAssembly may widen a NaN to any quiet NaN.
-  constexpr ExtendedReal(float v)  // NOLINT
+  constexpr ExtendedReal(float v)                                                          // NOLINT
       : high_(v == v ? static_cast<double>(v) : quiet_nan(bit_cast<std::uint32_t>(v))) {}  // NOLINT: v == v is not NaN
 #endif
-  constexpr ExtendedReal(double v)  // NOLINT
+  constexpr ExtendedReal(double v)                                                       // NOLINT
       : high_(v == v ? v : bit_cast<double>(bit_cast<std::uint64_t>(v) | kQuietBit)) {}  // NOLINT
 
   // The raw encoding: sign in bit 15 of sign_exponent, then the biased
@@ -213,9 +213,9 @@ class ExtendedReal {
     const bool a_negative = (a.sign_exponent & 0x8000) != 0, b_negative = (b.sign_exponent & 0x8000) != 0;
     if (a_negative != b_negative) return a_negative ? -1 : 1;
     // Same sign: the encodings order the magnitudes.
-    const int magnitude = a.exponent() != b.exponent()           ? (a.exponent() < b.exponent() ? -1 : 1)
+    const int magnitude = a.exponent() != b.exponent()     ? (a.exponent() < b.exponent() ? -1 : 1)
                           : a.significand != b.significand ? (a.significand < b.significand ? -1 : 1)
-                                                                 : 0;
+                                                           : 0;
     return a_negative ? -magnitude : magnitude;
   }
 
@@ -251,19 +251,22 @@ constexpr ExtendedReal ExtendedReal::from_bits(std::uint16_t sign_exponent, std:
       ++exponent;
     }
     if (exponent <= 1023) {
-      const double high = bit_cast<double>(sign | static_cast<std::uint64_t>(exponent + 1023) << 52 | (kept & kFraction));
+      const double high =
+          bit_cast<double>(sign | static_cast<std::uint64_t>(exponent + 1023) << 52 | (kept & kFraction));
       const double place = bit_cast<double>(static_cast<std::uint64_t>(e - 63 + 1023) << 52);
       const double low = static_cast<double>(up ? rest - 0x800 : rest) * place;
       return from_pair(high, sign != 0 ? -low : low);
     }
   }
-  if (field == kMaxExponent && (significand & (kIntegerBit | std::uint64_t{1} << 62)) == (kIntegerBit | std::uint64_t{1} << 62) &&
+  if (field == kMaxExponent &&
+      (significand & (kIntegerBit | std::uint64_t{1} << 62)) == (kIntegerBit | std::uint64_t{1} << 62) &&
       (significand & 0x7FF) == 0)  // a short NaN
     return from_pair(bit_cast<double>(sign | std::uint64_t{0x7FF} << 52 | ((significand >> 11) & kFraction)), 0);
-  if (field == kMaxExponent && significand == kIntegerBit) return from_pair(bit_cast<double>(sign | std::uint64_t{0x7FF} << 52), 0);
-  return from_pair(bit_cast<double>(sign | kBoxed | (significand >> 63) << kBoxedIntegerShift |
-                                    static_cast<std::uint64_t>(field)),
-                   bit_cast<double>(significand & ~kIntegerBit));
+  if (field == kMaxExponent && significand == kIntegerBit)
+    return from_pair(bit_cast<double>(sign | std::uint64_t{0x7FF} << 52), 0);
+  return from_pair(
+      bit_cast<double>(sign | kBoxed | (significand >> 63) << kBoxedIntegerShift | static_cast<std::uint64_t>(field)),
+      bit_cast<double>(significand & ~kIntegerBit));
 }
 
 constexpr ExtendedReal::Encoding ExtendedReal::encoding() const {

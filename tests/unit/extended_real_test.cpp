@@ -142,7 +142,8 @@ class Operands {
   // double's subnormals, where the low part would fall below them, and the
   // top, where rounding to double overflows.
   int double_edge() {
-    static constexpr int kEdges[] = {-1075, -1074, -1063, -1022, -1011, -960, -959, -951, -950, -900, 1021, 1022, 1023, 1024};
+    static constexpr int kEdges[] = {-1075, -1074, -1063, -1022, -1011, -960, -959,
+                                     -951,  -950,  -900,  1021,  1022,  1023, 1024};
     return kEdges[random_() % std::size(kEdges)] + static_cast<int>(random_() % 5) - 2;
   }
 
@@ -366,12 +367,15 @@ TEST(ExtendedReal, EveryEncodingIsKeptAsItIs) {
   Tally kept("encodings kept");
   const auto check = [&](std::uint16_t se, std::uint64_t m) {
     const ExtendedReal v = bits(se, m);
-    kept.check(v.sign_exponent() == se && v.significand() == m, [&] { return show(bits(se, m)) + " came back as " + show(v); });
+    kept.check(v.sign_exponent() == se && v.significand() == m,
+               [&] { return show(bits(se, m)) + " came back as " + show(v); });
   };
   for (const std::uint16_t sign : {std::uint16_t{0}, kSign})
-    for (const int e : {0, 1, 2, 0x3FFF - 1075, 0x3FFF - 960, 0x3FFF - 959, 0x3FFF, 0x3FFF + 1023, 0x3FFF + 1024, 0x7FFE, 0x7FFF})
-      for (const std::uint64_t m : {std::uint64_t{0}, std::uint64_t{1}, kInteger - 1, kInteger, kInteger | 0x400, kInteger | 0xC00,
-                                    ~std::uint64_t{0}, ~std::uint64_t{0} - 0x3FF, std::uint64_t{0x4000000000000000}})
+    for (const int e :
+         {0, 1, 2, 0x3FFF - 1075, 0x3FFF - 960, 0x3FFF - 959, 0x3FFF, 0x3FFF + 1023, 0x3FFF + 1024, 0x7FFE, 0x7FFF})
+      for (const std::uint64_t m :
+           {std::uint64_t{0}, std::uint64_t{1}, kInteger - 1, kInteger, kInteger | 0x400, kInteger | 0xC00,
+            ~std::uint64_t{0}, ~std::uint64_t{0} - 0x3FF, std::uint64_t{0x4000000000000000}})
         check(static_cast<std::uint16_t>(sign | e), m);
   std::mt19937_64 random(27);
   for (std::uint64_t i = 0, n = samples(); i < n; ++i) {
@@ -430,13 +434,15 @@ TEST(ExtendedReal, ConversionsNearHalfwayPointsMatchTheHardware) {
   for (std::uint64_t i = 0, n = samples() / 10; i < n; ++i) {
     const std::uint16_t sign = (random() & 1) ? kSign : 0;
     // Exponents of normal and subnormal floats, and of doubles near the top.
-    const int exponents[] = {0x3FFF - 150 + static_cast<int>(random() % 300), 0x3FFF + 1020 + static_cast<int>(random() % 4),
+    const int exponents[] = {0x3FFF - 150 + static_cast<int>(random() % 300),
+                             0x3FFF + 1020 + static_cast<int>(random() % 4),
                              0x3FFF - 959 + static_cast<int>(random() % 60)};
     const int e = exponents[random() % 3];
     // Halfway between floats (bit 39 of the significand; further down for
     // the subnormals' wider places) or between doubles (bit 10).
     const int halfway_bit = (random() % 2 == 0) ? 10 : 39 + static_cast<int>(random() % 24);
-    const std::uint64_t halfway = ((random() | kInteger) & ~((std::uint64_t{2} << halfway_bit) - 1)) | std::uint64_t{1} << halfway_bit;
+    const std::uint64_t halfway =
+        ((random() | kInteger) & ~((std::uint64_t{2} << halfway_bit) - 1)) | std::uint64_t{1} << halfway_bit;
     for (const std::int64_t units : {-1024, -2, -1, 0, 1, 2, 1023}) {
       const ExtendedReal v = bits(static_cast<std::uint16_t>(sign | e), halfway + static_cast<std::uint64_t>(units));
       check(v);

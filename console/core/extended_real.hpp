@@ -114,7 +114,7 @@ class ExtendedReal {
       // there high rounded to odd at its last place by low (truncated
       // toward zero, the last bit set) first, which rounds once to float.
       const auto h = bit_cast<std::uint64_t>(high_);
-      if ((h & 0xFFFFFFF) != 0 || low_ == 0) [[likely]]
+      if (low_ == 0 || (h & 0xFFFFFFF) != 0) [[likely]]
         return static_cast<float>(high_);
       const std::uint64_t toward_zero = (h ^ bit_cast<std::uint64_t>(low_)) >> 63;
       return static_cast<float>(bit_cast<double>((h - toward_zero) | 1));

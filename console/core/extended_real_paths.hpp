@@ -73,8 +73,9 @@ SYMULACJE_ALWAYS_INLINE bool above_bottom(double x) { return __builtin_fabs(x) >
 // What a fast path gives where it cannot decide: not a plain value.
 inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan(""), 0);
 
-// s + w rounded to a 64-bit significand, as a plain pair, where s is in
-// range and |w| at most a few of s's last places; undecided where the part
+// s + w rounded to a 64-bit significand, as a plain pair, where |s| is
+// 2^-950 or more (an infinity or a NaN leaves it undecided) and |w| at most
+// a few of s's last places; undecided where the part
 // rounded off lies within 2^-30 of a last place of halfway between two
 // 64-bit values (the error bound of every caller's w is far below that),
 // unless s + w is exact, whose ties round to even. Every case: s a power

@@ -58,26 +58,30 @@ class CountedReal {
   explicit operator double() const { return static_cast<double>(v_); }
 
   friend CountedReal operator+(CountedReal a, CountedReal b) {
-    ExtendedReal r;
-    return count(0, extended_paths::fast_sum(a.v_, b.v_, r)) ? r : extended_paths::exact_sum(a.v_, b.v_);
+    return counted(0, extended_paths::sum(a.v_, b.v_), [&] { return extended_paths::exact_sum(a.v_, b.v_); });
   }
   friend CountedReal operator-(CountedReal a, CountedReal b) {
-    ExtendedReal r;
-    return count(1, extended_paths::fast_sum(a.v_, -b.v_, r)) ? r : extended_paths::exact_difference(a.v_, b.v_);
+    return counted(1, extended_paths::sum(a.v_, -b.v_), [&] { return extended_paths::exact_difference(a.v_, b.v_); });
   }
   friend CountedReal operator*(CountedReal a, CountedReal b) {
-    ExtendedReal r;
-    return count(2, extended_paths::fast_product(a.v_, b.v_, r)) ? r : extended_paths::exact_product(a.v_, b.v_);
+    return counted(2, extended_paths::product(a.v_, b.v_), [&] { return extended_paths::exact_product(a.v_, b.v_); });
   }
   friend CountedReal operator/(CountedReal a, CountedReal b) {
-    ExtendedReal r;
-    return count(3, extended_paths::fast_quotient(a.v_, b.v_, r)) ? r : extended_paths::exact_quotient(a.v_, b.v_);
+    return counted(3, extended_paths::quotient(a.v_, b.v_), [&] { return extended_paths::exact_quotient(a.v_, b.v_); });
   }
   friend bool operator>(CountedReal a, CountedReal b) { return a.v_ > b.v_; }
 
  private:
-  static bool count(int operation, bool fast) {
-    ++(fast ? g_counts->fast : g_counts->exact)[operation];
+  // The fast path's result where it decided (counted, and whether it is a
+  // double), else the exact code's.
+  template <class Exact>
+  static ExtendedReal counted(int operation, ExtendedReal fast, const Exact& exact) {
+    if (!fast.is_plain()) {
+      ++g_counts->exact[operation];
+      return exact();
+    }
+    ++g_counts->fast[operation];
+    if (fast.low() == 0) ++g_counts->doubles[operation];
     return fast;
   }
   ExtendedReal v_;

@@ -26,9 +26,11 @@ FlightEnd bare_flight(const FlightSetup& setup, std::int64_t limit);
 FlightEnd bare_flight_soft(const FlightSetup& setup, std::int64_t limit);
 
 // How a flight's sums, differences, products and quotients in our own real
-// went: by a fast path, or by the exact code.
+// went: by a fast path, or by the exact code; and how many of the fast
+// path's results are a double (low 0), the rest needing the low part.
 struct PathCounts {
   std::int64_t fast[4] = {}, exact[4] = {};  // +, -, *, /
+  std::int64_t doubles[4] = {};
 };
 FlightEnd bare_flight_counted(const FlightSetup& setup, std::int64_t limit, PathCounts& counts);
 

@@ -304,11 +304,12 @@ std::vector<Row> flight_rows(const Options& o) {
   }
 
   // The share of the flight's operations our own real's fast paths decide.
-  std::int64_t fast = 0, all = 0;
+  std::int64_t fast = 0, all = 0, doubles = 0;
   std::string by_operation;
   const char* const operations[] = {"+", "-", "*", "/"};
   for (int op = 0; op < 4; ++op) {
     fast += counts.fast[op];
+    doubles += counts.doubles[op];
     all += counts.fast[op] + counts.exact[op];
     const std::int64_t n = counts.fast[op] + counts.exact[op];
     by_operation += std::string(op ? ", " : "") + operations[op] + " " +
@@ -317,7 +318,9 @@ std::vector<Row> flight_rows(const Options& o) {
   const std::string fast_share =
       "fast path " + fixed(100.0 * static_cast<double>(fast) / static_cast<double>(std::max<std::int64_t>(all, 1)), 2) +
       " % of " + fixed(static_cast<double>(all) / 1e6, 0) + " M operations (" + by_operation + "; " +
-      std::to_string(all - fast) + " by the exact code)";
+      std::to_string(all - fast) + " by the exact code); " +
+      fixed(100.0 * static_cast<double>(doubles) / static_cast<double>(std::max<std::int64_t>(fast, 1)), 1) +
+      " % of its results a double";
 
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const FlightDevice& d = devices[i];

@@ -66,7 +66,7 @@ void operations(ExtendedReal a, ExtendedReal b) {
   require(identical(extended_paths::exact_quotient(a, b), ha / hb));
   quotient<extended_paths::Path::fma>(a, b, ha / hb);
   quotient<extended_paths::Path::split>(a, b, ha / hb);
-  quotient<extended_paths::Path::integer>(a, b, ha / hb);
+  quotient<extended_paths::Path::fma_if_present>(a, b, ha / hb);
   // The long division that stands in for a 128 / 64-bit divide elsewhere,
   // on a dividend and divisor made of the operands' significands.
   const std::uint64_t divisor = b.significand() | (std::uint64_t{1} << 63), high = a.significand() % divisor,

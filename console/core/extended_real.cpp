@@ -11,28 +11,57 @@ namespace {
 
 using u128 = unsigned __int128;
 
+// The encoding, as the exact code works on it.
+class Value {
+ public:
+  Value() = default;
+  explicit Value(ExtendedReal a) : Value(from_encoding(a.encoding())) {}
+  static constexpr Value from_bits(std::uint16_t sign_exponent, std::uint64_t significand) {
+    Value v;
+    v.sign_exponent_ = sign_exponent;
+    v.significand_ = significand;
+    return v;
+  }
+  static constexpr Value from_encoding(ExtendedReal::Encoding e) { return from_bits(e.sign_exponent, e.significand); }
+  ExtendedReal real() const { return ExtendedReal::from_bits(sign_exponent_, significand_); }
+  constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
+  constexpr std::uint64_t significand() const { return significand_; }
+  constexpr bool signbit() const { return (sign_exponent_ & 0x8000) != 0; }
+  constexpr bool isnan() const { return (sign_exponent_ & 0x7FFF) == 0x7FFF && (significand_ << 1) != 0; }
+  constexpr bool isinf() const { return (sign_exponent_ & 0x7FFF) == 0x7FFF && (significand_ << 1) == 0; }
+  constexpr bool isfinite() const { return (sign_exponent_ & 0x7FFF) != 0x7FFF; }
+  friend constexpr Value operator-(Value a) {
+    a.sign_exponent_ ^= 0x8000;
+    return a;
+  }
+
+ private:
+  std::uint16_t sign_exponent_ = 0;
+  std::uint64_t significand_ = 0;
+};
+
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-constexpr int kBias = ExtendedReal::kBias;
-constexpr std::int64_t kInfiniteExponent = ExtendedReal::kMaxExponent;
+constexpr int kBias = 16383;
+constexpr std::int64_t kInfiniteExponent = 0x7FFF;
 
 // What the hardware gives for an invalid operation (0/0, inf - inf, the
 // square root of a negative number): the negative quiet NaN without payload.
-constexpr ExtendedReal kDefaultNaN = ExtendedReal::from_bits(0xFFFF, 0xC000000000000000);
+constexpr Value kDefaultNaN = Value::from_bits(0xFFFF, 0xC000000000000000);
 
 std::uint16_t sign_of(bool negative) { return negative ? 0x8000 : 0; }
-ExtendedReal zero(bool negative) { return ExtendedReal::from_bits(sign_of(negative), 0); }
-ExtendedReal infinity(bool negative) {
-  return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | kInfiniteExponent), kIntegerBit);
+Value zero(bool negative) { return Value::from_bits(sign_of(negative), 0); }
+Value infinity(bool negative) {
+  return Value::from_bits(static_cast<std::uint16_t>(sign_of(negative) | kInfiniteExponent), kIntegerBit);
 }
-int biased_exponent(ExtendedReal a) { return a.sign_exponent() & 0x7FFF; }
-bool is_zero(ExtendedReal a) { return biased_exponent(a) == 0 && a.significand() == 0; }
-ExtendedReal quieted(ExtendedReal a) { return ExtendedReal::from_bits(a.sign_exponent(), a.significand() | kQuietBit); }
+int biased_exponent(Value a) { return a.sign_exponent() & 0x7FFF; }
+bool is_zero(Value a) { return biased_exponent(a) == 0 && a.significand() == 0; }
+Value quieted(Value a) { return Value::from_bits(a.sign_exponent(), a.significand() | kQuietBit); }
 
 // The NaN an operation on a NaN gives: the operand with the larger
 // significand (so a quiet NaN before a signalling one), of equal ones the
 // positive, made quiet.
-ExtendedReal propagated_nan(ExtendedReal a, ExtendedReal b) {
+Value propagated_nan(Value a, Value b) {
   if (!b.isnan()) return quieted(a);
   if (!a.isnan()) return quieted(b);
   if (a.significand() != b.significand()) return quieted(a.significand() > b.significand() ? a : b);
@@ -52,7 +81,7 @@ struct Normalized {
   std::uint64_t significand;
 };
 
-Normalized normalized(ExtendedReal a) {
+Normalized normalized(Value a) {
   std::int64_t exponent = biased_exponent(a);
   std::uint64_t significand = a.significand();
   if (exponent == 0) {
@@ -67,7 +96,7 @@ Normalized normalized(ExtendedReal a) {
 // significand set, to the format: to nearest even, the lowest bits taken as
 // sticky, an infinity beyond the largest exponent, gradual underflow below
 // the smallest.
-inline ExtendedReal packed(bool negative, std::int64_t exponent, u128 significand) {
+inline Value packed(bool negative, std::int64_t exponent, u128 significand) {
   if (exponent <= 0) {
     const std::int64_t shift = 1 - exponent;
     significand =
@@ -86,12 +115,12 @@ inline ExtendedReal packed(bool negative, std::int64_t exponent, u128 significan
   }
   // A subnormal that rounds up to the integer bit is the smallest normal.
   if (exponent == 0 && (kept & kIntegerBit) != 0) exponent = 1;
-  return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | exponent), kept);
+  return Value::from_bits(static_cast<std::uint16_t>(sign_of(negative) | exponent), kept);
 }
 
 // Sum of two finite or infinite values, neither a NaN. The common cases
 // take the fast path (extended_real_paths.hpp) before this.
-ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
+Value sum(Value a, Value b) {
   if (a.isinf() || b.isinf()) {
     if (a.isinf() && b.isinf() && a.signbit() != b.signbit()) return kDefaultNaN;
     return a.isinf() ? a : b;
@@ -122,7 +151,7 @@ ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
 }
 
 template <class Bits, int kPrecision, int kNarrowBias>
-Bits narrowed(ExtendedReal a) {
+Bits narrowed(Value a) {
   constexpr int kWidth = sizeof(Bits) * 8;
   constexpr Bits kSign = Bits{1} << (kWidth - 1);
   constexpr Bits kFraction = (Bits{1} << (kPrecision - 1)) - 1;
@@ -155,86 +184,7 @@ Bits narrowed(ExtendedReal a) {
   return sign | static_cast<Bits>(field + kept);
 }
 
-template <int kFraction, int kNarrowBias>
-ExtendedReal widened(bool negative, int exponent_field, std::uint64_t fraction, int max_field) {
-  const std::uint16_t sign = sign_of(negative);
-  if (exponent_field == max_field) {
-    if (fraction == 0) return infinity(negative);
-    return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign | kInfiniteExponent),
-                                   kIntegerBit | kQuietBit | (fraction << (63 - kFraction)));
-  }
-  if (exponent_field == 0) {
-    if (fraction == 0) return zero(negative);
-    // Subnormal: fraction × 2^(1 - bias - kFraction), normalized here.
-    const int lead = std::countl_zero(fraction);
-    const int exponent = kBias + 63 + (1 - kNarrowBias - kFraction) - lead;
-    return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign | exponent), fraction << lead);
-  }
-  return ExtendedReal::from_bits(static_cast<std::uint16_t>(sign | (exponent_field - kNarrowBias + kBias)),
-                                 kIntegerBit | (fraction << (63 - kFraction)));
-}
-
-}  // namespace
-
-ExtendedReal ExtendedReal::from_float_special(std::uint32_t bits) {
-  return widened<23, 127>((bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xFF), bits & 0x7FFFFF, 0xFF);
-}
-
-ExtendedReal ExtendedReal::from_double_special(std::uint64_t bits) {
-  return widened<52, 1023>((bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7FF),
-                           bits & ((std::uint64_t{1} << 52) - 1), 0x7FF);
-}
-
-float ExtendedReal::narrowed_to_float() const { return bit_cast<float>(narrowed<std::uint32_t, 24, 127>(*this)); }
-double ExtendedReal::narrowed_to_double() const { return bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(*this)); }
-
-ExtendedReal ExtendedReal::rounded(bool negative, unsigned __int128 significand, std::int64_t exponent) {
-  if (significand == 0) return zero(negative);
-  const int lead = leading_zeros(significand);
-  // Far beyond the range either way the result is the same; the clamp keeps
-  // the sums below from overflowing.
-  exponent = std::clamp<std::int64_t>(exponent, -(std::int64_t{1} << 20), std::int64_t{1} << 20);
-  return packed(negative, exponent - lead + kBias + 127, significand << lead);
-}
-
-std::int64_t ExtendedReal::truncated(int bits) const {
-  const std::uint64_t limit = std::uint64_t{1} << (bits - 1);  // magnitude of the lowest value
-  const auto lowest = static_cast<std::int64_t>(0 - limit);
-  if (!isfinite()) return lowest;
-  const int e = exponent() - kBias;  // the value is 1.f × 2^e
-  if (exponent() == 0 || e < 0) return 0;
-  if (e >= bits) return lowest;
-  const std::uint64_t magnitude = significand_ >> (63 - e);
-  if (magnitude > limit || (magnitude == limit && !signbit())) return lowest;
-  return signbit() ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
-}
-
-std::uint16_t ExtendedReal::truncated_low16_wide() const {
-  if (!isfinite() || exponent() < kBias) return 0;
-  const int e = exponent() - kBias;
-  std::uint64_t whole;
-  if (e <= 63)
-    whole = significand_ >> (63 - e);
-  else
-    whole = e - 63 >= 16 ? 0 : significand_ << (e - 63);
-  const auto low = static_cast<std::uint16_t>(whole);
-  return signbit() ? static_cast<std::uint16_t>(0u - low) : low;
-}
-
-namespace extended_paths {
-
-ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b) {
-  if (a.isnan() || b.isnan()) return propagated_nan(a, b);
-  return sum(a, b);
-}
-
-ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b) {
-  // A NaN operand comes out with its own sign, not negated.
-  if (a.isnan() || b.isnan()) return propagated_nan(a, b);
-  return sum(a, -b);
-}
-
-ExtendedReal exact_product(ExtendedReal a, ExtendedReal b) {
+Value product(Value a, Value b) {
   const bool negative = a.signbit() != b.signbit();
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   if (a.isinf() || b.isinf()) return is_zero(a) || is_zero(b) ? kDefaultNaN : infinity(negative);
@@ -249,7 +199,7 @@ ExtendedReal exact_product(ExtendedReal a, ExtendedReal b) {
   return packed(negative, exponent, product);
 }
 
-ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b) {
+Value quotient(Value a, Value b) {
   if (a.isnan() || b.isnan()) return propagated_nan(a, b);
   const bool negative = a.signbit() != b.signbit();
   if (a.isinf()) return b.isinf() ? kDefaultNaN : infinity(negative);
@@ -274,9 +224,7 @@ ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b) {
   return packed(negative, na.exponent - nb.exponent + kBias - 1, significand);
 }
 
-}  // namespace extended_paths
-
-ExtendedReal sqrt(ExtendedReal a) {
+Value square_root(Value a) {
   if (a.isnan()) return quieted(a);
   if (is_zero(a)) return a;
   if (a.signbit()) return kDefaultNaN;
@@ -302,7 +250,76 @@ ExtendedReal sqrt(ExtendedReal a) {
     kept = kIntegerBit;
     ++exponent;
   }
-  return ExtendedReal::from_bits(static_cast<std::uint16_t>(exponent), kept);
+  return Value::from_bits(static_cast<std::uint16_t>(exponent), kept);
 }
+
+}  // namespace
+
+float ExtendedReal::narrowed_to_float() const {
+  return bit_cast<float>(narrowed<std::uint32_t, 24, 127>(Value(*this)));
+}
+double ExtendedReal::narrowed_to_double() const {
+  return bit_cast<double>(narrowed<std::uint64_t, 53, 1023>(Value(*this)));
+}
+
+ExtendedReal ExtendedReal::rounded(bool negative, unsigned __int128 significand, std::int64_t exponent) {
+  if (significand == 0) return zero(negative).real();
+  const int lead = leading_zeros(significand);
+  // Far beyond the range either way the result is the same; the clamp keeps
+  // the sums below from overflowing.
+  exponent = std::clamp<std::int64_t>(exponent, -(std::int64_t{1} << 20), std::int64_t{1} << 20);
+  return packed(negative, exponent - lead + kBias + 127, significand << lead).real();
+}
+
+std::int64_t ExtendedReal::truncated(int bits) const {
+  const std::uint64_t limit = std::uint64_t{1} << (bits - 1);  // magnitude of the lowest value
+  const auto lowest = static_cast<std::int64_t>(0 - limit);
+  const Value v(*this);
+  if (!v.isfinite()) return lowest;
+  const int exponent = v.sign_exponent() & 0x7FFF;
+  const int e = exponent - kBias;  // the value is 1.f × 2^e
+  if (exponent == 0 || e < 0) return 0;
+  if (e >= bits) return lowest;
+  const std::uint64_t magnitude = v.significand() >> (63 - e);
+  if (magnitude > limit || (magnitude == limit && !v.signbit())) return lowest;
+  return v.signbit() ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+std::uint16_t ExtendedReal::truncated_low16_wide() const {
+  const Value v(*this);
+  const int exponent = v.sign_exponent() & 0x7FFF;
+  if (!v.isfinite() || exponent < kBias) return 0;
+  const int e = exponent - kBias;
+  std::uint64_t whole;
+  if (e <= 63)
+    whole = v.significand() >> (63 - e);
+  else
+    whole = e - 63 >= 16 ? 0 : v.significand() << (e - 63);
+  const auto low = static_cast<std::uint16_t>(whole);
+  return v.signbit() ? static_cast<std::uint16_t>(0u - low) : low;
+}
+
+namespace extended_paths {
+
+ExtendedReal exact_sum(ExtendedReal x, ExtendedReal y) {
+  const Value a(x), b(y);
+  if (a.isnan() || b.isnan()) return propagated_nan(a, b).real();
+  return sum(a, b).real();
+}
+
+ExtendedReal exact_difference(ExtendedReal x, ExtendedReal y) {
+  const Value a(x), b(y);
+  // A NaN operand comes out with its own sign, not negated.
+  if (a.isnan() || b.isnan()) return propagated_nan(a, b).real();
+  return sum(a, -b).real();
+}
+
+ExtendedReal exact_product(ExtendedReal x, ExtendedReal y) { return product(Value(x), Value(y)).real(); }
+
+ExtendedReal exact_quotient(ExtendedReal x, ExtendedReal y) { return quotient(Value(x), Value(y)).real(); }
+
+}  // namespace extended_paths
+
+ExtendedReal sqrt(ExtendedReal a) { return square_root(Value(a)).real(); }
 
 }  // namespace symulacje

@@ -1,12 +1,14 @@
 // The fast paths of ExtendedReal's arithmetic, inline, and the exact code
-// they fall back on. Each fast path handles the common operands (normal
-// numbers well inside the range, zeros) and says when it cannot decide;
-// the exact code handles everything. Sums and products are exact in two
-// 64-bit words; quotients come from a 128 / 64-bit divide, or from
-// error-free transformations in hardware doubles (the exact product of two
-// doubles by fused multiply-add or by Dekker's split) rounded once to a
-// 64-bit significand by bit work. Included by extended_real.hpp, after the
-// class.
+// they fall back on. Each fast path works on the plain form's two doubles
+// (core/extended_real.hpp) with error-free transformations: the exact sum
+// of two doubles in two (TwoSum), the exact product (by fused multiply-add,
+// or by Dekker's split where there is none), the remainder of a quotient;
+// then rounds the result once to a 64-bit significand, in doubles too
+// (round_to_64). It says when it cannot decide: a result out of its range,
+// a boxed operand (whose NaN high makes the result's high a NaN), or a
+// result too close to halfway between two 64-bit values for its error
+// bound. The exact code, on the encoding, handles everything. Included by
+// extended_real.hpp, after the class.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +17,27 @@
 
 namespace symulacje::extended_paths {
 
-// How products and quotients are found where the operands allow a fast
-// path. Every path gives the same results; the layer picks the fastest for
-// the target (kPath), and the tests run each.
+// How the exact products of doubles are found. Every path gives the same
+// results; the layer picks the fastest for the target (kPath), and the
+// tests run each.
 enum class Path {
-  fma,      // error-free transformations, exact products by fused multiply-add
-  split,    // error-free transformations, exact products by Dekker's split
-  integer,  // the 128 / 64-bit divide: one instruction on x86-64, two 64-bit divides elsewhere
-  exact,    // the exact code alone
+  fma,             // by fused multiply-add
+  split,           // by Dekker's split, in plain products and sums
+  fma_if_present,  // x86-64: fused multiply-add where the processor has it (asked once), else the split
+  exact,           // none: the exact code alone
 };
 
-// The path the layer takes, chosen on orbita's flight, where the integer
-// path beats the error-free transformations on every machine measured:
-// x86-64's divide with or without fused multiply-add; long division in
-// WebAssembly (no fused multiply-add, no divide wider than 64 / 64 bits)
-// by a tenth over Dekker's split; on aarch64 under qemu by a quarter over
-// fused multiply-add. The transformations stay, tested against the x87
-// both ways (fused multiply-add gives what Dekker's split gives, on any
-// machine), for a machine where they would win.
-inline constexpr Path kPath = Path::integer;
+// Fused multiply-add where the target has it as an instruction (aarch64
+// always, x86-64 built for it); on other x86-64 builds where the processor
+// has it, by its instruction written out (the compiler's would be a call);
+// Dekker's split elsewhere (WebAssembly has no fused multiply-add).
+#if defined(__aarch64__) || defined(__FMA__)
+inline constexpr Path kPath = Path::fma;
+#elif defined(__x86_64__)
+inline constexpr Path kPath = Path::fma_if_present;
+#else
+inline constexpr Path kPath = Path::split;
+#endif
 
 // Everything, specials included: the code the fast paths fall back on.
 ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b);
@@ -47,48 +51,76 @@ namespace detail {
 // memory (in WebAssembly always), which costs more than the operation.
 #define SYMULACJE_ALWAYS_INLINE [[gnu::always_inline]] inline
 
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-constexpr int kBias = 16383;
+constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+constexpr std::uint64_t kExponentField = std::uint64_t{0x7FF} << 52;
+constexpr std::uint64_t kOnePlace = std::uint64_t{1} << 52;  // 1 in the exponent field
 
-constexpr unsigned biased_exponent(ExtendedReal a) { return a.sign_exponent() & 0x7FFFu; }
-constexpr bool is_zero(ExtendedReal a) { return (a.sign_exponent() & 0x7FFF) == 0 && a.significand() == 0; }
-constexpr std::uint16_t sign_of(bool negative) { return negative ? 0x8000 : 0; }
-constexpr bool is_normal(unsigned exponent) { return exponent - 1 < 0x7FFE; }
-// Exponents within 8000 of 1: a product or quotient of two of them, however
-// rounded, is a normal number.
-constexpr bool is_central(unsigned exponent) { return exponent - (kBias - 8000) <= 16000; }
+SYMULACJE_ALWAYS_INLINE std::uint64_t bits_of(double x) { return bit_cast<std::uint64_t>(x); }
 
-// (high, low) rounded to nearest even at high's last place, with high's
-// top bit set, at a biased exponent; false when the result leaves the
-// normal range (the exact code then handles it).
-SYMULACJE_ALWAYS_INLINE bool round_words(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low,
-                                         ExtendedReal& result) {
-  constexpr std::uint64_t half = kIntegerBit;
-  if (low > half || (low == half && (high & 1) != 0)) {
-    if (++high == 0) {
-      high = kIntegerBit;
-      ++exponent;
-    }
-  }
-  if (exponent < 1 || exponent > 0x7FFE) return false;
-  result = ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | exponent), high);
-  return true;
+// A double's magnitude in [2^-950, 2^1022): where the error terms of sums,
+// products and remainders are exact doubles and a 64-bit significand's
+// last place (and half of it) a normal double. Zeros, infinities and NaNs
+// are outside.
+SYMULACJE_ALWAYS_INLINE bool in_range(double x) {
+  constexpr std::uint64_t lowest = std::uint64_t{1023 - 950} << 53, highest = std::uint64_t{1023 + 1022} << 53;
+  return (bits_of(x) << 1) - lowest < highest - lowest;
+}
+// The same but for the top, which the paths that call it need not check:
+// an infinity there makes a NaN of the rounding's low, which leaves it
+// undecided. NaNs are outside.
+SYMULACJE_ALWAYS_INLINE bool above_bottom(double x) { return __builtin_fabs(x) >= 0x1p-950; }
+
+// What a fast path gives where it cannot decide: not a plain value.
+inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan(""), 0);
+
+// s + w rounded to a 64-bit significand, as a plain pair, where |s| is
+// 2^-950 or more (an infinity or a NaN leaves it undecided) and |w| at most
+// a few of s's last places; undecided where the part
+// rounded off lies within 2^-30 of a last place of halfway between two
+// 64-bit values (the error bound of every caller's w is far below that),
+// unless s + w is exact, whose ties round to even. Every case: s a power
+// of two (the last place halves below it), |w| over half of s's last place,
+// the result's low reaching half of it.
+[[gnu::noinline]] inline ExtendedReal round_to_64_anyhow(double s, double w, bool exact) {
+  // Normalized first: s + w as high + low, |low| at most half high's last place.
+  const double high = s + w, v = high - s;
+  const double low = (s - (high - v)) + (w - v);
+  if (!in_range(high)) return kUndecided;
+  // The 64-bit last place: high's over 2^11, half that where high is a
+  // power of two and low takes the value below it (one off high's
+  // magnitude is then in the binade below).
+  const std::uint64_t hb = bits_of(high);
+  const std::uint64_t magnitude = (hb & kMagnitude) - ((hb ^ bits_of(low)) >> 63);
+  const std::uint64_t place = (magnitude & kExponentField) - 63 * kOnePlace;
+  const double rounder = bit_cast<double>(place + 52 * kOnePlace + (kOnePlace >> 1));
+  const double kept = (low + rounder) - rounder;
+  const double off = __builtin_fabs(low - kept);
+  const double half = bit_cast<double>(place - kOnePlace);
+  const double near_half = bit_cast<double>(place - kOnePlace - (std::uint64_t{1} << 24));  // half * (1 - 2^-29)
+  if (!(off < near_half) && !(exact && off <= half)) return kUndecided;
+  const double top = high + kept;
+  return ExtendedReal::from_pair(top, kept - (top - high));
 }
 
-// The exact 128-bit product of two 64-bit numbers.
-SYMULACJE_ALWAYS_INLINE void multiply_wide(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
-#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  high = static_cast<std::uint64_t>(p >> 64);
-  low = static_cast<std::uint64_t>(p);
-#else
-  // Four products of 32-bit halves, each exact in 64 bits.
-  const std::uint64_t a1 = a >> 32, a0 = a & 0xFFFFFFFF, b1 = b >> 32, b0 = b & 0xFFFFFFFF;
-  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFF) + (p10 & 0xFFFFFFFF);
-  low = (middle << 32) | (p00 & 0xFFFFFFFF);
-  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-#endif
+// The same, for the common case inline: s not a power of two (or w 0), |w|
+// below half its last place, and the rounded low too; the rest by
+// round_to_64_anyhow. The result's high is s itself then, known before w.
+SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact) {
+  // 2^E, s's binade; the last place 2^(E-63); w rounded to a multiple of
+  // it, to nearest even, by adding and taking off 1.5 * 2^52 of them.
+  const std::uint64_t sb = bits_of(s);
+  const double binade = bit_cast<double>(sb & kExponentField);
+  const double rounder = binade * 0x1.8p-11;
+  const double kept = (w + rounder) - rounder;
+  const double off = __builtin_fabs(w - kept);
+  const double half_ulp = binade * 0x1p-53;
+  // (|kept| below half a last place says |w| is too: half is a multiple
+  // of the place.)
+  if (!(__builtin_fabs(kept) < half_ulp) || !(off < binade * (0x1p-64 - 0x1p-93))) [[unlikely]]
+    return round_to_64_anyhow(s, w, exact);
+  if ((sb & ((std::uint64_t{1} << 52) - 1)) == 0 && w != 0) [[unlikely]]
+    return round_to_64_anyhow(s, w, exact);
+  return ExtendedReal::from_pair(s, kept);
 }
 
 // floor((high * 2^64 + low) / divisor) and its remainder; high < divisor,
@@ -131,211 +163,179 @@ SYMULACJE_ALWAYS_INLINE std::uint64_t divide_wide(std::uint64_t high, std::uint6
 #endif
 }
 
+#if defined(__x86_64__)
+// Whether this processor has fused multiply-add (and the system the state
+// its instructions use).
+inline const bool kHaveFma = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
+}();
+
+// a * b + c rounded once, by the instruction: only where kHaveFma.
+SYMULACJE_ALWAYS_INLINE double fma_instruction(double a, double b, double c) {
+  asm("vfmadd231sd %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
+  return c;
+}
+#endif
+
+// Whether a path takes fused multiply-add here.
+template <Path kVia>
+SYMULACJE_ALWAYS_INLINE bool fused() {
+  if constexpr (kVia == Path::fma) {
+    return true;
+  } else if constexpr (kVia == Path::fma_if_present) {
+#if defined(__x86_64__)
+    return kHaveFma;
+#else
+    return false;
+#endif
+  } else {
+    return false;
+  }
+}
+
+SYMULACJE_ALWAYS_INLINE double fused_multiply_add(double a, double b, double c) {
+#if defined(__x86_64__) && !defined(__FMA__)
+  // Without the instruction in the build, the compiler calls the library.
+  if (kHaveFma) return fma_instruction(a, b, c);
+#endif
+  return __builtin_fma(a, b, c);
+}
+
+// a * b + c: rounded once by fused multiply-add, twice otherwise (where
+// the callers' error bounds allow it).
+template <Path kVia>
+SYMULACJE_ALWAYS_INLINE double multiply_add(double a, double b, double c) {
+  if (fused<kVia>()) return fused_multiply_add(a, b, c);
+  return a * b + c;
+}
+
 // The low part of the exact product a * b = p + error, p = a * b rounded.
 template <Path kVia>
 SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
-  if constexpr (kVia == Path::fma) {
-    return __builtin_fma(a, b, -p);
-  } else {
-    // Dekker: each factor split into two halves of 26 bits, whose products
-    // are exact.
-    constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double ca = kSplitter * a, a_high = ca - (ca - a), a_low = a - a_high;
-    const double cb = kSplitter * b, b_high = cb - (cb - b), b_low = b - b_high;
-    return ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
+  if (fused<kVia>()) return fused_multiply_add(a, b, -p);
+  // Dekker: a factor split into two halves of 26 bits, whose products with
+  // a factor of 26 bits are exact; a factor of 26 bits or fewer (a float,
+  // say) needs no split, and two of them have an exact product.
+  constexpr std::uint64_t kBelow26Bits = 0x7FFFFFF;
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  const bool a_short = (bit_cast<std::uint64_t>(a) & kBelow26Bits) == 0;
+  const bool b_short = (bit_cast<std::uint64_t>(b) & kBelow26Bits) == 0;
+  if (a_short && b_short) return p - p;  // 0, or a NaN where p overflowed
+  if (a_short || b_short) {
+    const double long_factor = a_short ? b : a, short_factor = a_short ? a : b;
+    const double c = kSplitter * long_factor, high = c - (c - long_factor), low = long_factor - high;
+    return (high * short_factor - p) + low * short_factor;
   }
-}
-
-// A significand as the double of its top 53 bits and the double of the 11
-// bits below, scaled to [1, 2): the two add up to it exactly.
-SYMULACJE_ALWAYS_INLINE double significand_high(std::uint64_t m) {
-  return bit_cast<double>((m >> 11) + (std::uint64_t{0x3FE} << 52));
-}
-SYMULACJE_ALWAYS_INLINE double significand_low(std::uint64_t m) {
-  return static_cast<double>(static_cast<std::int64_t>(m & 0x7FF)) * 0x1p-63;
-}
-
-// s + t, with s positive and |t| at most half of s's last place, rounded to
-// a 64-bit significand at biased exponent `exponent` plus s's own; false
-// when s + t lies within 2^-30 of a last place of halfway between two
-// results, too close for the error of its approximation (under 2^-36 of a
-// last place here) to leave the rounding decided.
-SYMULACJE_ALWAYS_INLINE bool round_pair(bool negative, std::int64_t exponent, double s, double t,
-                                        ExtendedReal& result) {
-  const auto bits = bit_cast<std::uint64_t>(s);
-  int e = static_cast<int>(bits >> 52) - 1023;
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  // t in units of the 64-bit significand's last place: at most 2^10, exact.
-  // Just below a power of two the places are half as wide: there, twice
-  // that, below a significand of 2^64 (which the 64-bit word wraps to 0).
-  const bool below = fraction == 0 && t < 0;
-  const double places = t * bit_cast<double>(static_cast<std::uint64_t>(1023 + 63 + (below ? 1 : 0) - e) << 52);
-  const std::uint64_t base = below ? 0 : (fraction | (std::uint64_t{1} << 52)) << 11;
-  // Rounded to an integer by adding 1.5 * 2^52, whose last place is 1: the
-  // integer is then the low bits of the sum, and what rounding took off is
-  // exact.
-  constexpr double kRounder = 0x1.8p52;
-  const double sum = places + kRounder;
-  const double off = places - (sum - kRounder);
-  if (off > 0.5 - 0x1p-30 || off < -0.5 + 0x1p-30) return false;
-  std::uint64_t kept = base + (bit_cast<std::uint64_t>(sum) - bit_cast<std::uint64_t>(kRounder));
-  if (below) {
-    if (kept == 0) {
-      kept = kIntegerBit;  // rounded up to the power of two
-    } else {
-      --e;
-    }
-  }
-  result = ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | (exponent + e)), kept);
-  return true;
+  const double ca = kSplitter * a, a_high = ca - (ca - a), a_low = a - a_high;
+  const double cb = kSplitter * b, b_high = cb - (cb - b), b_low = b - b_high;
+  return ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
 }
 
 }  // namespace detail
 
-// a + b where both are normal or zero and so is the result; false otherwise.
-SYMULACJE_ALWAYS_INLINE bool fast_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+// a + b; undecided (not plain) where it cannot decide.
+SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
   using namespace detail;
-  unsigned ea = biased_exponent(a), eb = biased_exponent(b);
-  if (is_normal(ea) && is_normal(eb)) {
-    std::uint64_t ml = a.significand(), ms = b.significand();
-    bool negative = a.signbit();
-    if (ea < eb || (ea == eb && ml < ms)) {
-      const std::uint64_t m = ml;
-      ml = ms;
-      ms = m;
-      const unsigned e = ea;
-      ea = eb;
-      eb = e;
-      negative = b.signbit();
-    }
-    const unsigned gap = ea - eb;
-    // Below a quarter of the larger's last place: the larger, rounded, is
-    // the sum (just under a power of two the places are half as wide, still
-    // more than twice the smaller).
-    if (gap >= 66) {
-      result = ExtendedReal::from_bits(static_cast<std::uint16_t>(sign_of(negative) | ea), ml);
-      return true;
-    }
-    if (gap > 63) return false;
-    // The smaller, lined up: the part within the larger's places and the
-    // part below them, exact in two words.
-    const std::uint64_t within = ms >> gap, below = gap == 0 ? 0 : ms << (64 - gap);
-    std::uint64_t high, low;
-    std::int64_t exponent = ea;
-    if (a.signbit() == b.signbit()) {
-      high = ml + within;
-      low = below;
-      if (high < ml) {  // a carry out: one place up (low's last bit is 0, nothing is lost)
-        low = (high << 63) | (low >> 1);
-        high = (high >> 1) | kIntegerBit;
-        ++exponent;
-      }
-    } else {
-      low = 0 - below;
-      high = ml - within - (below != 0 ? 1 : 0);
-      if (high == 0 && low == 0) {
-        result = ExtendedReal();
-        return true;
-      }
-      if (high == 0) {
-        high = low;
-        low = 0;
-        exponent -= 64;
-      }
-      const int lead = __builtin_clzll(high);
-      if (lead > 0) {
-        high = (high << lead) | (low >> (64 - lead));
-        low <<= lead;
-        exponent -= lead;
-      }
-    }
-    return round_words(negative, exponent, high, low, result);
+  const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
+  // TwoSum: s + e is ah + bh exactly (e a NaN where s overflows, or an
+  // operand is infinite or a NaN).
+  const double s = ah + bh, bv = s - ah;
+  const double e = (ah - (s - bv)) + (bh - bv);
+  if (al == 0 && bl == 0) {
+    // A sum exact in a double, zeros of either sign and subnormals included.
+    if (e == 0) return ExtendedReal::from_pair(s, 0);
+    return above_bottom(s) ? round_to_64(s, e, true) : kUndecided;
   }
-  // A zero and a normal number or zero.
-  if (is_zero(a) && (is_normal(eb) || is_zero(b))) {
-    result = is_zero(b) ? ExtendedReal::from_bits(sign_of(a.signbit() && b.signbit()), 0) : b;
-    return true;
+  // The lows and the error: exact where the operands' exponents are within
+  // 41 of each other, within 2^-39 of a last place otherwise (no
+  // cancellation then).
+  const double w = e + (al + bl);
+  if (!above_bottom(s)) [[unlikely]] {
+    // The highs cancelled: the lows are the sum (+0 if they cancel too, as
+    // the hardware's x - x).
+    if (s != 0) return kUndecided;
+    if (w == 0) return ExtendedReal();
+    return round_to_64_anyhow(s, w, false);
   }
-  if (is_zero(b) && is_normal(ea)) {
-    result = a;
-    return true;
-  }
-  return false;
+  return round_to_64(s, w, false);
 }
 
-// a * b where both are zero or well inside the range; false otherwise, and
-// where the approximation cannot decide the rounding.
-SYMULACJE_ALWAYS_INLINE bool fast_product(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
-  using namespace detail;
-  {
-    const unsigned ea = biased_exponent(a), eb = biased_exponent(b);
-    const bool negative = a.signbit() != b.signbit();
-    if (is_central(ea) && is_central(eb)) {
-      const std::int64_t exponent = static_cast<std::int64_t>(ea) + eb - kBias;
-      std::uint64_t high, low;
-      multiply_wide(a.significand(), b.significand(), high, low);
-      if ((high & kIntegerBit) == 0) {
-        high = (high << 1) | (low >> 63);
-        low <<= 1;
-        return round_words(negative, exponent, high, low, result);
-      }
-      return round_words(negative, exponent + 1, high, low, result);
-    }
-    if ((is_zero(a) && (is_normal(eb) || is_zero(b))) || (is_zero(b) && is_normal(ea))) {
-      result = ExtendedReal::from_bits(sign_of(negative), 0);
-      return true;
-    }
-    return false;
-  }
-}
-
-// a / b where both are well inside the range, or a is zero and b normal;
-// false otherwise, and where the approximation cannot decide the rounding.
+// a * b; undecided where it cannot decide.
 template <Path kVia = kPath>
-SYMULACJE_ALWAYS_INLINE bool fast_quotient(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+SYMULACJE_ALWAYS_INLINE ExtendedReal product(ExtendedReal a, ExtendedReal b) {
   using namespace detail;
   if constexpr (kVia == Path::exact) {
-    return false;
+    return kUndecided;
   } else {
-    const unsigned ea = biased_exponent(a), eb = biased_exponent(b);
-    const bool negative = a.signbit() != b.signbit();
-    if (is_central(ea) && is_central(eb)) {
-      const std::int64_t exponent = static_cast<std::int64_t>(ea) - eb + kBias;
-      if constexpr (kVia == Path::integer) {
-        const std::uint64_t ma = a.significand(), mb = b.significand();
-        std::uint64_t remainder;
-        if (ma >= mb) {
-          // A quotient of 65 bits: its leading 1 and 64 more, of which the
-          // last is the first one dropped; the remainder is sticky.
-          const std::uint64_t quotient = divide_wide(ma - mb, 0, mb, remainder);
-          return round_words(negative, exponent, kIntegerBit | (quotient >> 1),
-                             (quotient << 63) | (remainder != 0 ? 1 : 0), result);
-        }
-        // A quotient of 64 bits: the next bit from the remainder, then sticky.
-        const std::uint64_t quotient = divide_wide(ma, 0, mb, remainder);
-        const bool next = remainder >= mb - remainder;  // twice the remainder reaches the divisor
-        const std::uint64_t rest = next ? remainder - (mb - remainder) : remainder;
-        return round_words(negative, exponent - 1, quotient, (next ? kIntegerBit : 0) | (rest != 0 ? 1 : 0), result);
-      } else {
-        const double ah = significand_high(a.significand()), al = significand_low(a.significand());
-        const double bh = significand_high(b.significand()), bl = significand_low(b.significand());
-        // A first quotient, then what it leaves of the dividend (ah - p is
-        // exact, p being that close to ah), divided again.
-        const double reciprocal = 1.0 / bh;
-        const double q = ah * reciprocal;
-        const double p = q * bh;
-        const double remainder = (((ah - p) - product_error<kVia>(q, bh, p)) + al) - q * bl;
-        const double correction = remainder * reciprocal;
-        const double s = q + correction;
-        return round_pair(negative, exponent, s, correction - (s - q), result);
-      }
+    const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
+    const double p = ah * bh;
+    if (!above_bottom(p)) [[unlikely]] {
+      // A zero factor, the other finite: a signed zero.
+      return p == 0 && (ah == 0 || bh == 0) ? ExtendedReal::from_pair(p, 0) : kUndecided;
     }
-    if (is_zero(a) && is_normal(eb)) {
-      result = ExtendedReal::from_bits(sign_of(negative), 0);
-      return true;
+    const double e = product_error<kVia>(ah, bh, p);
+    if (al == 0 && bl == 0) {
+      if (e == 0) return ExtendedReal::from_pair(p, 0);
+      return round_to_64(p, e, true);
     }
-    return false;
+    // The cross products added to the error, within 2^-38 of a last place
+    // (al * bl, below 2^-50 of one, left out). Each only where its low is
+    // not 0: for an operand just made from a float or a double, the
+    // compiler leaves it out.
+    double c = e;
+    if (bl != 0) c = multiply_add<kVia>(ah, bl, c);
+    if (al != 0) c = multiply_add<kVia>(al, bh, c);
+    return round_to_64(p, c, false);
   }
+}
+
+// a / b; undecided where it cannot decide. (No quotient of two 64-bit
+// values lies exactly halfway between two of them, so none is given up for
+// being exact.)
+template <Path kVia = kPath>
+SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b) {
+  using namespace detail;
+  if constexpr (kVia == Path::exact) {
+    return kUndecided;
+  } else {
+    const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
+    // The reciprocal beside the quotient: the second division is then a
+    // product.
+    const double q = ah / bh, reciprocal = 1 / bh;
+    // A dividend from 2^-900 up keeps the remainder below exact.
+    if (!above_bottom(q) || !(__builtin_fabs(ah) >= 0x1p-900)) [[unlikely]] {
+      // Zero over a finite nonzero divisor, or over an infinity.
+      return q == 0 && ah == 0 ? ExtendedReal::from_pair(q, 0) : kUndecided;
+    }
+    // What q leaves of the dividend, ah - q * bh exactly, then with the
+    // lows; divided again, it corrects q to within 2^-39 of a last place.
+    double rest;
+    if (fused<kVia>()) {
+      rest = fused_multiply_add(-q, bh, ah);
+    } else {
+      const double p = q * bh;
+      rest = (ah - p) - product_error<kVia>(q, bh, p);
+    }
+    if (al != 0 || bl != 0) rest = multiply_add<kVia>(-q, bl, rest + al);
+    return round_to_64(q, rest * reciprocal, false);
+  }
+}
+
+// The same, saying whether the fast path decided, with its result.
+inline bool fast_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+  result = sum(a, b);
+  return result.is_plain();
+}
+template <Path kVia = kPath>
+bool fast_product(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+  result = product<kVia>(a, b);
+  return result.is_plain();
+}
+template <Path kVia = kPath>
+bool fast_quotient(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+  result = quotient<kVia>(a, b);
+  return result.is_plain();
 }
 
 }  // namespace symulacje::extended_paths

@@ -104,7 +104,7 @@ class Operands {
 
   ExtendedReal one() {
     const std::uint16_t sign = (random_() & 1) ? kSign : 0;
-    switch (random_() % 8) {
+    switch (random_() % 10) {
       case 0: return specials_[random_() % specials_.size()];
       case 1: return canonical(sign, static_cast<std::uint16_t>(random_() % 0x7FFF), random_());
       case 2: return canonical(sign, static_cast<std::uint16_t>(random_() % 80), significand());  // subnormal edge
@@ -112,6 +112,8 @@ class Operands {
       case 4:
       case 5: return canonical(sign, static_cast<std::uint16_t>(0x3FFF - 70 + random_() % 140), significand());
       case 6: return ExtendedReal(static_cast<long long>(random_()) >> (random_() % 64));
+      case 7: return narrow();
+      case 8: return canonical(sign, static_cast<std::uint16_t>(0x3FFF + double_edge()), significand());
       default: return canonical(sign, static_cast<std::uint16_t>(random_() % 0x7FFF), significand());
     }
   }
@@ -136,7 +138,30 @@ class Operands {
 
   std::uint64_t raw() { return random_(); }
 
+  // Exponents at the edges of double's range and of our plain form's:
+  // double's subnormals, where the low part would fall below them, and the
+  // top, where rounding to double overflows.
+  int double_edge() {
+    static constexpr int kEdges[] = {-1075, -1074, -1063, -1022, -1011, -960, -959,
+                                     -951,  -950,  -900,  1021,  1022,  1023, 1024};
+    return kEdges[random_() % std::size(kEdges)] + static_cast<int>(random_() % 5) - 2;
+  }
+
  private:
+  // A float or a double, as the programs' variables hold them, NaNs and
+  // infinities included.
+  ExtendedReal narrow() {
+    const std::uint64_t r = random_();
+    if ((r & 1) != 0) {
+      float f;
+      const auto pattern = static_cast<std::uint32_t>(r >> 32);
+      std::memcpy(&f, &pattern, sizeof f);
+      return ExtendedReal(f);
+    }
+    double d;
+    std::memcpy(&d, &r, sizeof d);
+    return ExtendedReal(d);
+  }
   // Few bits set, many trailing zeros, all ones, or anything.
   std::uint64_t significand() {
     switch (random_() % 4) {
@@ -176,46 +201,54 @@ TEST(ExtendedReal, ArithmeticGivesTheHardwaresBitsForEveryOperandPair) {
   }
 }
 
-// Quotients by every path the layer can take (each falling back on the
-// exact code where it cannot decide), and the exact code alone: operands
-// in the middle of the range, where the fast paths apply, and anywhere.
-// Nearly all quotients in the middle must be decided by the fast path (a
-// few lie too close to halfway: a over a - 1 unit, say); how many
-// were is printed with the counts.
+// Products and quotients by every path the layer can take (each falling
+// back on the exact code where it cannot decide), and the exact code
+// alone: operands in the middle of the range, where the fast paths apply,
+// and anywhere. Nearly all of those in the middle must be decided by the
+// fast path (a few lie too close to halfway: a over a - 1 unit, say, or
+// a product whose exact ties the fast path cannot tell from near ties);
+// how many were is printed with the counts.
 template <extended_paths::Path kVia>
-void check_quotients(const char* name, std::uint64_t seed) {
+void check_paths(const char* name, std::uint64_t seed) {
   Operands draw(seed);
-  Tally quotients(std::string("a / b by ") + name);
-  std::uint64_t central = 0, decided = 0;
+  Tally products(std::string("a * b by ") + name), quotients(std::string("a / b by ") + name);
+  std::uint64_t central = 0, decided_products = 0, decided_quotients = 0;
   const std::uint64_t n = samples();
   for (std::uint64_t i = 0; i < n; ++i) {
     const ExtendedReal a = draw.one(), b = draw.near(a);
-    ExtendedReal q;
-    const bool fast = extended_paths::fast_quotient<kVia>(a, b, q);
-    if (!fast) q = extended_paths::exact_quotient(a, b);
+    ExtendedReal p, q;
+    const bool fast_p = extended_paths::fast_product<kVia>(a, b, p);
+    const bool fast_q = extended_paths::fast_quotient<kVia>(a, b, q);
+    if (!fast_p) p = extended_paths::exact_product(a, b);
+    if (!fast_q) q = extended_paths::exact_quotient(a, b);
     const int ea = a.sign_exponent() & 0x7FFF, eb = b.sign_exponent() & 0x7FFF;
-    if (std::abs(ea - 0x3FFF) < 8000 && std::abs(eb - 0x3FFF) < 8000) {
+    if (std::abs(ea - 0x3FFF) < 400 && std::abs(eb - 0x3FFF) < 400) {
       ++central;
-      decided += fast;
+      decided_products += fast_p;
+      decided_quotients += fast_q;
     }
-    const long double h = hardware(a) / hardware(b);
-    quotients.check(identical(q, h), [&] {
-      return show(a) + " / " + show(b) + (fast ? " (fast)" : "") + ": ours " + show(q) + ", x87 " + show(soft(h));
+    const long double hp = hardware(a) * hardware(b), hq = hardware(a) / hardware(b);
+    products.check(identical(p, hp), [&] {
+      return show(a) + " * " + show(b) + (fast_p ? " (fast)" : "") + ": ours " + show(p) + ", x87 " + show(soft(hp));
+    });
+    quotients.check(identical(q, hq), [&] {
+      return show(a) + " / " + show(b) + (fast_q ? " (fast)" : "") + ": ours " + show(q) + ", x87 " + show(soft(hq));
     });
   }
-  std::cout << "[ counts   ] a / b by " << name << ": " << decided << " of " << central
-            << " in the middle of the range by the fast path\n";
+  std::cout << "[ counts   ] by " << name << ": " << decided_products << " products and " << decided_quotients
+            << " quotients of " << central << " in the middle of the range by the fast path\n";
   if (kVia != extended_paths::Path::exact) {
-    EXPECT_GT(decided, central * 95 / 100) << name;
+    EXPECT_GT(decided_products, central * 95 / 100) << name;
+    EXPECT_GT(decided_quotients, central * 95 / 100) << name;
   }
 }
 
-TEST(ExtendedReal, QuotientsByEveryPathMatchTheHardware) {
+TEST(ExtendedReal, ProductsAndQuotientsByEveryPathMatchTheHardware) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
-  check_quotients<extended_paths::Path::fma>("fused multiply-add", 21);
-  check_quotients<extended_paths::Path::split>("Dekker's split", 22);
-  check_quotients<extended_paths::Path::integer>("the 128 / 64-bit divide", 25);
-  check_quotients<extended_paths::Path::exact>("the exact code", 23);
+  check_paths<extended_paths::Path::fma>("fused multiply-add", 21);
+  check_paths<extended_paths::Path::split>("Dekker's split", 22);
+  check_paths<extended_paths::Path::fma_if_present>("fused multiply-add where present", 25);
+  check_paths<extended_paths::Path::exact>("the exact code", 23);
 }
 
 // Quotients at the edges of what the fast paths decide, on every path:
@@ -229,13 +262,15 @@ TEST(ExtendedReal, QuotientsNearHalfwayOrBelowAPowerOfTwoMatchTheHardware) {
   Tally quotients("a / b near halfway or below a power of two");
   int decided_near_halfway = 0;
   const auto check = [&](ExtendedReal a, ExtendedReal b, bool halfway) {
-    ExtendedReal by_fma, by_split;
+    ExtendedReal by_fma, by_split, by_either;
     const bool fma = extended_paths::fast_quotient<Path::fma>(a, b, by_fma);
     const bool split = extended_paths::fast_quotient<Path::split>(a, b, by_split);
-    if (halfway) decided_near_halfway += fma + split;
+    const bool either = extended_paths::fast_quotient<Path::fma_if_present>(a, b, by_either);
+    if (halfway) decided_near_halfway += fma + split + either;
     const long double h = hardware(a) / hardware(b);
     for (const ExtendedReal q :
-         {fma ? by_fma : extended_paths::exact_quotient(a, b), split ? by_split : extended_paths::exact_quotient(a, b)})
+         {fma ? by_fma : extended_paths::exact_quotient(a, b), split ? by_split : extended_paths::exact_quotient(a, b),
+          either ? by_either : extended_paths::exact_quotient(a, b)})
       quotients.check(identical(q, h),
                       [&] { return show(a) + " / " + show(b) + ": ours " + show(q) + ", x87 " + show(soft(h)); });
   };
@@ -322,6 +357,99 @@ TEST(ExtendedReal, ComparisonsNegationAndSquareRootMatchTheHardware) {
     const ExtendedReal r = sqrt(a);
     const long double hr = std::sqrt(ha);
     root.check(identical(r, hr), [&] { return show(a) + ": ours " + show(r) + ", x87 " + show(soft(hr)); });
+  }
+}
+
+// Any 80 bits, the encodings the hardware calls invalid among them
+// (unnormals, pseudo-denormals, pseudo-NaNs and pseudo-infinities without
+// the integer bit), come back as they went in, whichever form holds them.
+TEST(ExtendedReal, EveryEncodingIsKeptAsItIs) {
+  Tally kept("encodings kept");
+  const auto check = [&](std::uint16_t se, std::uint64_t m) {
+    const ExtendedReal v = bits(se, m);
+    kept.check(v.sign_exponent() == se && v.significand() == m,
+               [&] { return show(bits(se, m)) + " came back as " + show(v); });
+  };
+  for (const std::uint16_t sign : {std::uint16_t{0}, kSign})
+    for (const int e :
+         {0, 1, 2, 0x3FFF - 1075, 0x3FFF - 960, 0x3FFF - 959, 0x3FFF, 0x3FFF + 1023, 0x3FFF + 1024, 0x7FFE, 0x7FFF})
+      for (const std::uint64_t m :
+           {std::uint64_t{0}, std::uint64_t{1}, kInteger - 1, kInteger, kInteger | 0x400, kInteger | 0xC00,
+            ~std::uint64_t{0}, ~std::uint64_t{0} - 0x3FF, std::uint64_t{0x4000000000000000}})
+        check(static_cast<std::uint16_t>(sign | e), m);
+  std::mt19937_64 random(27);
+  for (std::uint64_t i = 0, n = samples(); i < n; ++i) {
+    const std::uint64_t r = random();
+    check(static_cast<std::uint16_t>(r), random());
+    check(static_cast<std::uint16_t>((r & kSign) | (0x3FFF + r % 2100 - 1080)), random() | kInteger);
+  }
+}
+
+// A value a double holds exactly but our encoding's own form boxes (the
+// doubles' subnormals, and the normals too near their bottom for a low
+// part) is plain when it comes from a double or from a sum exact in one;
+// both forms compare, convert and compute alike, as on the hardware.
+TEST(ExtendedReal, PlainAndBoxedFormsOfOneValueAgree) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Tally agree("plain and boxed forms");
+  std::mt19937_64 random(28);
+  Operands draw(29);
+  for (std::uint64_t i = 0, n = samples(); i < n; ++i) {
+    // Doubles with exponents from the subnormals to 2^-960.
+    const std::uint64_t r = random();
+    double d;
+    const std::uint64_t pattern = (r & 0x800FFFFFFFFFFFFF) | (r % 64) << 52;
+    std::memcpy(&d, &pattern, sizeof d);
+    const ExtendedReal plain(d), boxed = bits(plain.sign_exponent(), plain.significand());
+    const ExtendedReal other = (i % 2 == 0) ? draw.one() : ExtendedReal(d * 3);
+    const long double h = d, ho = hardware(other);
+    const float f = static_cast<float>(plain), fb = static_cast<float>(boxed), hf = static_cast<float>(h);
+    const double db = static_cast<double>(boxed);
+    agree.check(plain.is_plain() && (d == 0 || !boxed.is_plain()) && plain == boxed && !(plain < boxed) &&
+                    !(plain > boxed) && std::memcmp(&f, &hf, sizeof f) == 0 && std::memcmp(&fb, &hf, sizeof f) == 0 &&
+                    std::memcmp(&db, &d, sizeof d) == 0 && (plain < other) == (h < ho) && (boxed < other) == (h < ho) &&
+                    (other == plain) == (ho == h) && identical(plain + other, h + ho) &&
+                    identical(boxed + other, h + ho) && identical(plain - boxed, h - h) &&
+                    identical(other - plain, ho - h) && identical(plain * other, h * ho) &&
+                    identical(boxed / other, h / ho) && identical(other / plain, ho / h),
+                [&] { return show(plain) + " with " + show(other); });
+  }
+}
+
+// Conversions where the double nearest the value is itself halfway between
+// two floats, or the value lies a unit of its last place either side of
+// halfway between two doubles: the low part breaks the tie. Each value
+// made by its encoding and by a sum of two doubles.
+TEST(ExtendedReal, ConversionsNearHalfwayPointsMatchTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  Tally conversions("conversions near halfway");
+  std::mt19937_64 random(30);
+  const auto check = [&](ExtendedReal v) {
+    const long double h = hardware(v);
+    const float f = static_cast<float>(v), hf = static_cast<float>(h);
+    const double d = static_cast<double>(v), hd = static_cast<double>(h);
+    conversions.check(std::memcmp(&f, &hf, sizeof f) == 0 && std::memcmp(&d, &hd, sizeof d) == 0,
+                      [&] { return show(v); });
+  };
+  for (std::uint64_t i = 0, n = samples() / 10; i < n; ++i) {
+    const std::uint16_t sign = (random() & 1) ? kSign : 0;
+    // Exponents of normal and subnormal floats, and of doubles near the top.
+    const int exponents[] = {0x3FFF - 150 + static_cast<int>(random() % 300),
+                             0x3FFF + 1020 + static_cast<int>(random() % 4),
+                             0x3FFF - 959 + static_cast<int>(random() % 60)};
+    const int e = exponents[random() % 3];
+    // Halfway between floats (bit 39 of the significand; further down for
+    // the subnormals' wider places) or between doubles (bit 10).
+    const int halfway_bit = (random() % 2 == 0) ? 10 : 39 + static_cast<int>(random() % 24);
+    const std::uint64_t halfway =
+        ((random() | kInteger) & ~((std::uint64_t{2} << halfway_bit) - 1)) | std::uint64_t{1} << halfway_bit;
+    for (const std::int64_t units : {-1024, -2, -1, 0, 1, 2, 1023}) {
+      const ExtendedReal v = bits(static_cast<std::uint16_t>(sign | e), halfway + static_cast<std::uint64_t>(units));
+      check(v);
+      // The same value as a sum of a double and the rest.
+      const double high = static_cast<double>(v);
+      check(ExtendedReal(high) + (v - ExtendedReal(high)));
+    }
   }
 }
 

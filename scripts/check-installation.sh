@@ -62,10 +62,13 @@ else
   files+=("${plain_files[@]}")
   absent=("${debian_files[@]}" share/lintian)
 fi
-# The README's pages for users are beside it, the developers' are not.
+# The README's pages for users (the packaging's list) are beside it, the
+# developers' are not.
+user_pages=" $(sed -n 's/^set(SYMULACJE_USER_PAGES \(.*\))$/\1/p' "$top/packaging/CMakeLists.txt") "
+[ "$user_pages" != "  " ] || fail "no list of the pages for users in packaging/CMakeLists.txt"
 while read -r link; do
-  case $link in
-    docs/scripted-runs.md | docs/terminal-pictures.md) files+=("share/doc/symulacje/$link") ;;
+  case $user_pages in
+    *" $link "*) files+=("share/doc/symulacje/$link") ;;
     *) absent+=("share/doc/symulacje/$link") ;;
   esac
 done < <(grep -o '](\(docs/\|CONTRIBUTING\)[^)#]*' "$top/README.md" | sed 's/^](//' | sort -u)

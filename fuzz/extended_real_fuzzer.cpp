@@ -1,8 +1,9 @@
 // Our extended real against the x87 it stands in for, on inputs that
-// coverage steers: an odd first byte reads the rest as two operands of every
-// operation and conversion (quotients by every path the layer can take,
-// each fast path where it decides, and the exact code alone), an even one
-// as decimal text. A difference aborts.
+// coverage steers: an odd first byte reads the rest as two operands, each
+// perhaps with a short significand, of every operation and conversion
+// (products and quotients by every path the layer can take, each fast path
+// where it decides, and the exact code alone), an even one as decimal text.
+// A difference aborts.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +45,10 @@ void by_paths(bool decided, ExtendedReal fast, ExtendedReal exact, long double h
 }
 
 template <extended_paths::Path kVia>
-void quotient(ExtendedReal a, ExtendedReal b, long double h) {
-  ExtendedReal q;
-  const bool decided = extended_paths::fast_quotient<kVia>(a, b, q);
-  require(!decided || identical(q, h));
+void product_and_quotient(ExtendedReal a, ExtendedReal b, long double product, long double quotient) {
+  ExtendedReal r;
+  require(!extended_paths::fast_product<kVia>(a, b, r) || identical(r, product));
+  require(!extended_paths::fast_quotient<kVia>(a, b, r) || identical(r, quotient));
 }
 
 void operations(ExtendedReal a, ExtendedReal b) {
@@ -64,9 +65,9 @@ void operations(ExtendedReal a, ExtendedReal b) {
   decided = extended_paths::fast_product(a, b, r);
   by_paths(decided, r, extended_paths::exact_product(a, b), ha * hb);
   require(identical(extended_paths::exact_quotient(a, b), ha / hb));
-  quotient<extended_paths::Path::fma>(a, b, ha / hb);
-  quotient<extended_paths::Path::split>(a, b, ha / hb);
-  quotient<extended_paths::Path::fma_if_present>(a, b, ha / hb);
+  product_and_quotient<extended_paths::Path::fma>(a, b, ha * hb, ha / hb);
+  product_and_quotient<extended_paths::Path::split>(a, b, ha * hb, ha / hb);
+  product_and_quotient<extended_paths::Path::fma_if_present>(a, b, ha * hb, ha / hb);
   // The long division that stands in for a 128 / 64-bit divide elsewhere,
   // on a dividend and divisor made of the operands' significands.
   const std::uint64_t divisor = b.significand() | (std::uint64_t{1} << 63), high = a.significand() % divisor,
@@ -98,12 +99,24 @@ void decimal(const std::uint8_t* data, std::size_t size) {
   require(identical(decimal_to_extended(token), std::strtold(token.c_str(), nullptr)));
 }
 
+// An operand with its significand cut to its top `bits` bits (1 to 64), as
+// the programs' floats and doubles (24 and 53) and the short factors of a
+// product have it: random 64-bit significands almost never reach the
+// branches for factors of 26 bits or fewer.
+ExtendedReal cut(ExtendedReal x, unsigned bits) {
+  const std::uint64_t kept = bits >= 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> bits);
+  return ExtendedReal::from_bits(x.sign_exponent(), x.significand() & kept);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   if ((data[0] & 1) != 0) {
-    if (size >= 21) operations(operand(data + 1), operand(data + 11));
+    // The next two bytes say how many bits of each significand are kept
+    // (all of them below 128, else 1 to 64), the next twenty are the operands.
+    const auto bits = [](std::uint8_t byte) { return byte < 128 ? 64U : byte % 64U + 1U; };
+    if (size >= 23) operations(cut(operand(data + 3), bits(data[1])), cut(operand(data + 13), bits(data[2])));
   } else {
     decimal(data + 1, size - 1);
   }

@@ -15,11 +15,7 @@ cmake -S "$top" -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DSYMULACJE_TESTS=OFF 
 cmake --build "$out/host" --target symulacje_font_generator -j"$jobs" >/dev/null
 # emcc's optimizer needs acorn, which Debian's node does not find by itself.
 export NODE_PATH=/usr/share/nodejs
-# Every object in LLVM's form, for the optimization across the whole
-# program at link time, and with the conversions that do not trap
-# (web/CMakeLists.txt links them so).
 emcmake cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="-flto -mnontrapping-fptoint" -DCMAKE_C_FLAGS="-flto -mnontrapping-fptoint" \
   -DSYMULACJE_FONT_GENERATOR="$out/host/console/devices/picture/symulacje_font_generator" >/dev/null
 cmake --build "$out" -j"$jobs"
 echo "site: $out/site/index.html; programs for node: $out/bin/"

@@ -31,6 +31,11 @@ Watched* find(Window id) {
     if (w.id == id) return &w;
   return nullptr;
 }
+const Watched* find(SDL_Window* window) {
+  for (const Watched& w : g_windows)
+    if (w.window == window) return &w;
+  return nullptr;
+}
 
 // Called by Xlib when the connection breaks; returning leaves the display
 // flagged, so that every later call on it comes back at once.
@@ -84,8 +89,7 @@ bool display_lost() { return g_display_lost; }
 
 bool window_destroyed(SDL_Window* window) {
 #ifdef SYMULACJE_WATCH_X11
-  for (const Watched& w : g_windows)
-    if (w.window == window) return w.destroyed;
+  if (const Watched* w = find(window)) return w->destroyed;
 #else
   (void)window;
 #endif
@@ -94,8 +98,7 @@ bool window_destroyed(SDL_Window* window) {
 
 int connection_fd(SDL_Window* window) {
 #ifdef SYMULACJE_WATCH_X11
-  for (const Watched& w : g_windows)
-    if (w.window == window) return w.fd;
+  if (const Watched* w = find(window)) return w->fd;
 #else
   (void)window;
 #endif

@@ -310,20 +310,16 @@ constexpr ExtendedReal::Encoding ExtendedReal::encoding() const {
 namespace symulacje {
 
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
-  const ExtendedReal r = extended_paths::sum(a, b);
-  return r.is_plain() ? r : extended_paths::exact_sum(a, b);
+  return extended_paths::sum(a, b, [&] { return extended_paths::exact_sum(a, b); });
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator-(ExtendedReal a, ExtendedReal b) {
-  const ExtendedReal r = extended_paths::sum(a, -b);
-  return r.is_plain() ? r : extended_paths::exact_difference(a, b);
+  return extended_paths::sum(a, -b, [&] { return extended_paths::exact_difference(a, b); });
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
-  const ExtendedReal r = extended_paths::product(a, b);
-  return r.is_plain() ? r : extended_paths::exact_product(a, b);
+  return extended_paths::product(a, b, [&] { return extended_paths::exact_product(a, b); });
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
-  const ExtendedReal r = extended_paths::quotient(a, b);
-  return r.is_plain() ? r : extended_paths::exact_quotient(a, b);
+  return extended_paths::quotient(a, b, [&] { return extended_paths::exact_quotient(a, b); });
 }
 
 }  // namespace symulacje

@@ -40,10 +40,12 @@ inline constexpr Path kPath = Path::split;
 #endif
 
 // Everything, specials included: the code the fast paths fall back on.
-ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b);
-ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b);
-ExtendedReal exact_product(ExtendedReal a, ExtendedReal b);
-ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b);
+// Each result depends on the operands alone (no state, no flags), which
+// lets the compiler compute a repeated expression once.
+[[gnu::const]] ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b);
+[[gnu::const]] ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b);
+[[gnu::const]] ExtendedReal exact_product(ExtendedReal a, ExtendedReal b);
+[[gnu::const]] ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b);
 
 namespace detail {
 
@@ -56,6 +58,9 @@ constexpr std::uint64_t kExponentField = std::uint64_t{0x7FF} << 52;
 constexpr std::uint64_t kOnePlace = std::uint64_t{1} << 52;  // 1 in the exponent field
 
 SYMULACJE_ALWAYS_INLINE std::uint64_t bits_of(double x) { return bit_cast<std::uint64_t>(x); }
+// x == 0 by its bits: the compiler's comparison of doubles also tests for
+// NaN, which a zero test need not.
+SYMULACJE_ALWAYS_INLINE bool is_zero(double x) { return (bits_of(x) << 1) == 0; }
 
 // A double's magnitude in [2^-950, 2^1022): where the error terms of sums,
 // products and remainders are exact doubles and a 64-bit significand's
@@ -81,7 +86,7 @@ inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan
 // unless s + w is exact, whose ties round to even. Every case: s a power
 // of two (the last place halves below it), |w| over half of s's last place,
 // the result's low reaching half of it.
-[[gnu::noinline]] inline ExtendedReal round_to_64_anyhow(double s, double w, bool exact) {
+[[gnu::noinline, gnu::const]] inline ExtendedReal round_to_64_anyhow(double s, double w, bool exact) {
   // Normalized first: s + w as high + low, |low| at most half high's last place.
   const double high = s + w, v = high - s;
   const double low = (s - (high - v)) + (w - v);
@@ -105,21 +110,24 @@ inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan
 // The same, for the common case inline: s not a power of two (or w 0), |w|
 // below half its last place, and the rounded low too; the rest by
 // round_to_64_anyhow. The result's high is s itself then, known before w.
-SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact) {
+template <class Undecided>
+SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact, const Undecided& undecided) {
   // 2^E, s's binade; the last place 2^(E-63); w rounded to a multiple of
   // it, to nearest even, by adding and taking off 1.5 * 2^52 of them.
   const std::uint64_t sb = bits_of(s);
   const double binade = bit_cast<double>(sb & kExponentField);
   const double rounder = binade * 0x1.8p-11;
   const double kept = (w + rounder) - rounder;
-  const double off = __builtin_fabs(w - kept);
   const double half_ulp = binade * 0x1p-53;
-  // (|kept| below half a last place says |w| is too: half is a multiple
-  // of the place.)
-  if (!(__builtin_fabs(kept) < half_ulp) || !(off < binade * (0x1p-64 - 0x1p-93))) [[unlikely]]
-    return round_to_64_anyhow(s, w, exact);
-  if ((sb & ((std::uint64_t{1} << 52) - 1)) == 0 && w != 0) [[unlikely]]
-    return round_to_64_anyhow(s, w, exact);
+  // An exact w is rounded to even by the addition, as a 64-bit value would
+  // be (s is an even number of last places); an inexact one is decided
+  // only away from halfway. (|kept| below half a last place says |w| is
+  // too: half is a multiple of the place.)
+  const bool near_halfway = !exact && !(__builtin_fabs(w - kept) < binade * (0x1p-64 - 0x1p-93));
+  if (!(__builtin_fabs(kept) < half_ulp) || near_halfway || ((sb << 12) == 0 && !is_zero(w))) [[unlikely]] {
+    const ExtendedReal r = round_to_64_anyhow(s, w, exact);
+    return r.is_plain() ? r : undecided();
+  }
   return ExtendedReal::from_pair(s, kept);
 }
 
@@ -171,9 +179,14 @@ inline const bool kHaveFma = [] {
   return __builtin_cpu_supports("fma") != 0;
 }();
 
-// a * b + c rounded once, by the instruction: only where kHaveFma.
+// a * b + c and a * b - c rounded once, by the instructions: only where
+// kHaveFma.
 SYMULACJE_ALWAYS_INLINE double fma_instruction(double a, double b, double c) {
   asm("vfmadd231sd %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
+  return c;
+}
+SYMULACJE_ALWAYS_INLINE double fms_instruction(double a, double b, double c) {
+  asm("vfmsub231sd %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
   return c;
 }
 #endif
@@ -201,6 +214,12 @@ SYMULACJE_ALWAYS_INLINE double fused_multiply_add(double a, double b, double c) 
 #endif
   return __builtin_fma(a, b, c);
 }
+SYMULACJE_ALWAYS_INLINE double fused_multiply_subtract(double a, double b, double c) {
+#if defined(__x86_64__) && !defined(__FMA__)
+  if (kHaveFma) return fms_instruction(a, b, c);
+#endif
+  return __builtin_fma(a, b, -c);
+}
 
 // a * b + c: rounded once by fused multiply-add, twice otherwise (where
 // the callers' error bounds allow it).
@@ -213,7 +232,7 @@ SYMULACJE_ALWAYS_INLINE double multiply_add(double a, double b, double c) {
 // The low part of the exact product a * b = p + error, p = a * b rounded.
 template <Path kVia>
 SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
-  if (fused<kVia>()) return fused_multiply_add(a, b, -p);
+  if (fused<kVia>()) return fused_multiply_subtract(a, b, p);
   // Dekker: a factor split into two halves of 26 bits, whose products with
   // a factor of 26 bits are exact; a factor of 26 bits or fewer (a float,
   // say) needs no split, and two of them have an exact product.
@@ -234,18 +253,22 @@ SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
 
 }  // namespace detail
 
-// a + b; undecided (not plain) where it cannot decide.
-SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
+// For the callers that ask whether the fast path decided.
+inline constexpr auto give_undecided = [] { return detail::kUndecided; };
+
+// a + b; undecided() where it cannot decide.
+template <class Undecided>
+SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
   using namespace detail;
   const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
   // TwoSum: s + e is ah + bh exactly (e a NaN where s overflows, or an
   // operand is infinite or a NaN).
   const double s = ah + bh, bv = s - ah;
   const double e = (ah - (s - bv)) + (bh - bv);
-  if (al == 0 && bl == 0) {
+  if (is_zero(al) && is_zero(bl)) {
     // A sum exact in a double, zeros of either sign and subnormals included.
-    if (e == 0) return ExtendedReal::from_pair(s, 0);
-    return above_bottom(s) ? round_to_64(s, e, true) : kUndecided;
+    if (is_zero(e)) return ExtendedReal::from_pair(s, 0);
+    return above_bottom(s) ? round_to_64(s, e, true, undecided) : undecided();
   }
   // The lows and the error: exact where the operands' exponents are within
   // 41 of each other, within 2^-39 of a last place otherwise (no
@@ -254,50 +277,51 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b) {
   if (!above_bottom(s)) [[unlikely]] {
     // The highs cancelled: the lows are the sum (+0 if they cancel too, as
     // the hardware's x - x).
-    if (s != 0) return kUndecided;
-    if (w == 0) return ExtendedReal();
-    return round_to_64_anyhow(s, w, false);
+    if (!is_zero(s)) return undecided();
+    if (is_zero(w)) return ExtendedReal();
+    const ExtendedReal r = round_to_64_anyhow(s, w, false);
+    return r.is_plain() ? r : undecided();
   }
-  return round_to_64(s, w, false);
+  return round_to_64(s, w, false, undecided);
 }
 
 // a * b; undecided where it cannot decide.
-template <Path kVia = kPath>
-SYMULACJE_ALWAYS_INLINE ExtendedReal product(ExtendedReal a, ExtendedReal b) {
+template <Path kVia = kPath, class Undecided>
+SYMULACJE_ALWAYS_INLINE ExtendedReal product(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
   using namespace detail;
   if constexpr (kVia == Path::exact) {
-    return kUndecided;
+    return undecided();
   } else {
     const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
     const double p = ah * bh;
     if (!above_bottom(p)) [[unlikely]] {
       // A zero factor, the other finite: a signed zero.
-      return p == 0 && (ah == 0 || bh == 0) ? ExtendedReal::from_pair(p, 0) : kUndecided;
+      return is_zero(p) && (is_zero(ah) || is_zero(bh)) ? ExtendedReal::from_pair(p, 0) : undecided();
     }
     const double e = product_error<kVia>(ah, bh, p);
-    if (al == 0 && bl == 0) {
-      if (e == 0) return ExtendedReal::from_pair(p, 0);
-      return round_to_64(p, e, true);
+    if (is_zero(al) && is_zero(bl)) {
+      if (is_zero(e)) return ExtendedReal::from_pair(p, 0);
+      return round_to_64(p, e, true, undecided);
     }
     // The cross products added to the error, within 2^-38 of a last place
     // (al * bl, below 2^-50 of one, left out). Each only where its low is
     // not 0: for an operand just made from a float or a double, the
     // compiler leaves it out.
     double c = e;
-    if (bl != 0) c = multiply_add<kVia>(ah, bl, c);
-    if (al != 0) c = multiply_add<kVia>(al, bh, c);
-    return round_to_64(p, c, false);
+    if (!is_zero(bl)) c = multiply_add<kVia>(ah, bl, c);
+    if (!is_zero(al)) c = multiply_add<kVia>(al, bh, c);
+    return round_to_64(p, c, false, undecided);
   }
 }
 
 // a / b; undecided where it cannot decide. (No quotient of two 64-bit
 // values lies exactly halfway between two of them, so none is given up for
 // being exact.)
-template <Path kVia = kPath>
-SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b) {
+template <Path kVia = kPath, class Undecided>
+SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
   using namespace detail;
   if constexpr (kVia == Path::exact) {
-    return kUndecided;
+    return undecided();
   } else {
     const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
     // The reciprocal beside the quotient: the second division is then a
@@ -306,7 +330,7 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b) {
     // A dividend from 2^-900 up keeps the remainder below exact.
     if (!above_bottom(q) || !(__builtin_fabs(ah) >= 0x1p-900)) [[unlikely]] {
       // Zero over a finite nonzero divisor, or over an infinity.
-      return q == 0 && ah == 0 ? ExtendedReal::from_pair(q, 0) : kUndecided;
+      return is_zero(q) && is_zero(ah) ? ExtendedReal::from_pair(q, 0) : undecided();
     }
     // What q leaves of the dividend, ah - q * bh exactly, then with the
     // lows; divided again, it corrects q to within 2^-39 of a last place.
@@ -317,24 +341,24 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b) {
       const double p = q * bh;
       rest = (ah - p) - product_error<kVia>(q, bh, p);
     }
-    if (al != 0 || bl != 0) rest = multiply_add<kVia>(-q, bl, rest + al);
-    return round_to_64(q, rest * reciprocal, false);
+    if (!is_zero(al) || !is_zero(bl)) rest = multiply_add<kVia>(-q, bl, rest + al);
+    return round_to_64(q, rest * reciprocal, false, undecided);
   }
 }
 
 // The same, saying whether the fast path decided, with its result.
 inline bool fast_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
-  result = sum(a, b);
+  result = sum(a, b, give_undecided);
   return result.is_plain();
 }
 template <Path kVia = kPath>
 bool fast_product(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
-  result = product<kVia>(a, b);
+  result = product<kVia>(a, b, give_undecided);
   return result.is_plain();
 }
 template <Path kVia = kPath>
 bool fast_quotient(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
-  result = quotient<kVia>(a, b);
+  result = quotient<kVia>(a, b, give_undecided);
   return result.is_plain();
 }
 

@@ -286,6 +286,58 @@ TEST(ExtendedReal, QuotientsNearHalfwayOrBelowAPowerOfTwoMatchTheHardware) {
   EXPECT_EQ(decided_near_halfway, 0) << "the fast paths decided quotients too close to halfway to call";
 }
 
+// Sums and products of doubles lying exactly halfway between two 64-bit
+// values, which round to even, and a hair either side of halfway: a + b
+// with b an odd number of half last places of a (in a's binade, and in
+// the one below where a is a power of two and b takes the value below
+// it), and (1 + i 2^-32)(1 + j 2^-32) = 1 + (i + j) 2^-32 + i j 2^-64, i j
+// odd, scaled; on every path. The fast paths decide most of them.
+TEST(ExtendedReal, SumsAndProductsOfDoublesExactlyHalfwayRoundToEvenAsOnTheHardware) {
+  if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
+  using extended_paths::Path;
+  Tally sums("a + b of doubles halfway"), products("a * b of doubles halfway");
+  int decided = 0, cases = 0;
+  const auto check_product = [&]<Path kVia>(ExtendedReal a, ExtendedReal b) {
+    ExtendedReal p;
+    const bool fast = extended_paths::fast_product<kVia>(a, b, p);
+    decided += fast;
+    ++cases;
+    if (!fast) p = extended_paths::exact_product(a, b);
+    const long double h = hardware(a) * hardware(b);
+    products.check(identical(p, h), [&] { return show(a) + " * " + show(b) + ": ours " + show(p); });
+  };
+  for (const int scale : {0, 40, -300, 900}) {
+    for (const double m : {1.0, 1.0 + 0x1p-52, 1.5, 2.0 - 0x1p-52}) {
+      const double a = std::ldexp(m, scale);
+      for (const int j : {1, 3, 5, 7})
+        for (const double place : {0x1p-64, 0x1p-65})
+          for (const double nudge : {0.0, 0x1p-40, -0x1p-40})
+            for (const int sign : {1, -1}) {
+              const double b = sign * std::ldexp(j * place * (1 + nudge), scale);
+              ExtendedReal r;
+              const bool fast = extended_paths::fast_sum(a, b, r);
+              decided += fast;
+              ++cases;
+              const long double h = static_cast<long double>(a) + b;
+              sums.check(identical(ExtendedReal(a) + b, h) && (!fast || identical(r, h)), [&] {
+                return show(a) + " + " + show(b) + ": ours " + show(ExtendedReal(a) + b) + ", x87 " + show(soft(h));
+              });
+            }
+    }
+    for (const int i : {1, 3, 0x7FFF})
+      for (const int j : {1, 5, 0xFFFF})
+        for (const double base : {1.0, 1.5}) {
+          const ExtendedReal a = std::ldexp(base * (1 + i * 0x1p-32), scale),
+                             b = std::ldexp(1 + j * 0x1p-32, -scale / 2);
+          check_product.operator()<Path::fma>(a, b);
+          check_product.operator()<Path::split>(a, b);
+          check_product.operator()<Path::fma_if_present>(a, -b);
+        }
+  }
+  std::cout << "[ counts   ] " << decided << " of " << cases << " by the fast paths\n";
+  EXPECT_GT(decided, cases / 2) << "the ties never reached the fast paths' rounding";
+}
+
 // The long division that stands in for the 128 / 64-bit divide where the
 // machine has none (aarch64, WebAssembly), against the compiler's 128-bit
 // division: at the edges of its digits' corrections and at random.

@@ -58,16 +58,20 @@ class CountedReal {
   explicit operator double() const { return static_cast<double>(v_); }
 
   friend CountedReal operator+(CountedReal a, CountedReal b) {
-    return counted(0, extended_paths::sum(a.v_, b.v_), [&] { return extended_paths::exact_sum(a.v_, b.v_); });
+    return counted(0, extended_paths::sum(a.v_, b.v_, extended_paths::give_undecided),
+                   [&] { return extended_paths::exact_sum(a.v_, b.v_); });
   }
   friend CountedReal operator-(CountedReal a, CountedReal b) {
-    return counted(1, extended_paths::sum(a.v_, -b.v_), [&] { return extended_paths::exact_difference(a.v_, b.v_); });
+    return counted(1, extended_paths::sum(a.v_, -b.v_, extended_paths::give_undecided),
+                   [&] { return extended_paths::exact_difference(a.v_, b.v_); });
   }
   friend CountedReal operator*(CountedReal a, CountedReal b) {
-    return counted(2, extended_paths::product(a.v_, b.v_), [&] { return extended_paths::exact_product(a.v_, b.v_); });
+    return counted(2, extended_paths::product(a.v_, b.v_, extended_paths::give_undecided),
+                   [&] { return extended_paths::exact_product(a.v_, b.v_); });
   }
   friend CountedReal operator/(CountedReal a, CountedReal b) {
-    return counted(3, extended_paths::quotient(a.v_, b.v_), [&] { return extended_paths::exact_quotient(a.v_, b.v_); });
+    return counted(3, extended_paths::quotient(a.v_, b.v_, extended_paths::give_undecided),
+                   [&] { return extended_paths::exact_quotient(a.v_, b.v_); });
   }
   friend bool operator>(CountedReal a, CountedReal b) { return a.v_ > b.v_; }
 

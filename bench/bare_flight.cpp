@@ -62,7 +62,7 @@ class CountedReal {
                    [&] { return extended_paths::exact_sum(a.v_, b.v_); });
   }
   friend CountedReal operator-(CountedReal a, CountedReal b) {
-    return counted(1, extended_paths::sum(a.v_, -b.v_, extended_paths::give_undecided),
+    return counted(1, extended_paths::difference(a.v_, b.v_, extended_paths::give_undecided),
                    [&] { return extended_paths::exact_difference(a.v_, b.v_); });
   }
   friend CountedReal operator*(CountedReal a, CountedReal b) {

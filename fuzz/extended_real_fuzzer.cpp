@@ -60,7 +60,7 @@ void operations(ExtendedReal a, ExtendedReal b) {
   ExtendedReal r;
   bool decided = extended_paths::fast_sum(a, b, r);
   by_paths(decided, r, extended_paths::exact_sum(a, b), ha + hb);
-  decided = extended_paths::fast_sum(a, -b, r);
+  decided = extended_paths::fast_difference(a, b, r);
   by_paths(decided, r, extended_paths::exact_difference(a, b), ha - hb);
   decided = extended_paths::fast_product(a, b, r);
   by_paths(decided, r, extended_paths::exact_product(a, b), ha * hb);

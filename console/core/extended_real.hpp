@@ -114,7 +114,7 @@ class ExtendedReal {
       // there high rounded to odd at its last place by low (truncated
       // toward zero, the last bit set) first, which rounds once to float.
       const auto h = bit_cast<std::uint64_t>(high_);
-      if (low_ == 0 || (h & 0xFFFFFFF) != 0) [[likely]]
+      if ((bit_cast<std::uint64_t>(low_) << 1) == 0 || (h & 0xFFFFFFF) != 0) [[likely]]
         return static_cast<float>(high_);
       const std::uint64_t toward_zero = (h ^ bit_cast<std::uint64_t>(low_)) >> 63;
       return static_cast<float>(bit_cast<double>((h - toward_zero) | 1));
@@ -310,16 +310,16 @@ constexpr ExtendedReal::Encoding ExtendedReal::encoding() const {
 namespace symulacje {
 
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
-  return extended_paths::sum(a, b, [&] { return extended_paths::exact_sum(a, b); });
+  return extended_paths::sum(a, b, extended_paths::exact_sum);
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator-(ExtendedReal a, ExtendedReal b) {
-  return extended_paths::sum(a, -b, [&] { return extended_paths::exact_difference(a, b); });
+  return extended_paths::difference(a, b, extended_paths::exact_difference);
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
-  return extended_paths::product(a, b, [&] { return extended_paths::exact_product(a, b); });
+  return extended_paths::product(a, b, extended_paths::exact_product);
 }
 SYMULACJE_ALWAYS_INLINE ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
-  return extended_paths::quotient(a, b, [&] { return extended_paths::exact_quotient(a, b); });
+  return extended_paths::quotient(a, b, extended_paths::exact_quotient);
 }
 
 }  // namespace symulacje

@@ -111,7 +111,8 @@ inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan
 // below half its last place, and the rounded low too; the rest by
 // round_to_64_anyhow. The result's high is s itself then, known before w.
 template <class Undecided>
-SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact, const Undecided& undecided) {
+SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact, const Undecided& undecided,
+                                                 ExtendedReal a, ExtendedReal b) {
   // 2^E, s's binade; the last place 2^(E-63); w rounded to a multiple of
   // it, to nearest even, by adding and taking off 1.5 * 2^52 of them.
   const std::uint64_t sb = bits_of(s);
@@ -126,7 +127,7 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal round_to_64(double s, double w, bool exact,
   const bool near_halfway = !exact && !(__builtin_fabs(w - kept) < binade * (0x1p-64 - 0x1p-93));
   if (!(__builtin_fabs(kept) < half_ulp) || near_halfway || ((sb << 12) == 0 && !is_zero(w))) [[unlikely]] {
     const ExtendedReal r = round_to_64_anyhow(s, w, exact);
-    return r.is_plain() ? r : undecided();
+    return r.is_plain() ? r : undecided(a, b);
   }
   return ExtendedReal::from_pair(s, kept);
 }
@@ -254,54 +255,69 @@ SYMULACJE_ALWAYS_INLINE double product_error(double a, double b, double p) {
 }  // namespace detail
 
 // For the callers that ask whether the fast path decided.
-inline constexpr auto give_undecided = [] { return detail::kUndecided; };
+inline constexpr auto give_undecided = [](ExtendedReal, ExtendedReal) { return detail::kUndecided; };
 
-// a + b; undecided() where it cannot decide.
-template <class Undecided>
-SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
-  using namespace detail;
+namespace detail {
+
+// a + b, or a - b; undecided(a, b) where it cannot decide.
+template <bool kDifference, class Undecided>
+SYMULACJE_ALWAYS_INLINE ExtendedReal sum_or_difference(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
   const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
-  // TwoSum: s + e is ah + bh exactly (e a NaN where s overflows, or an
-  // operand is infinite or a NaN).
-  const double s = ah + bh, bv = s - ah;
-  const double e = (ah - (s - bv)) + (bh - bv);
+  // TwoSum: s + e is ah + bh (or ah - bh) exactly (e a NaN where s
+  // overflows, or an operand is infinite or a NaN). The difference's own
+  // operations, not the sum's of a negated b: the same bits, one fewer.
+  const double s = kDifference ? ah - bh : ah + bh, bv = s - ah;
+  const double e = kDifference ? (ah - (s - bv)) - (bh + bv) : (ah - (s - bv)) + (bh - bv);
   if (is_zero(al) && is_zero(bl)) {
     // A sum exact in a double, zeros of either sign and subnormals included.
     if (is_zero(e)) return ExtendedReal::from_pair(s, 0);
-    return above_bottom(s) ? round_to_64(s, e, true, undecided) : undecided();
+    return above_bottom(s) ? round_to_64(s, e, true, undecided, a, b) : undecided(a, b);
   }
   // The lows and the error: exact where the operands' exponents are within
   // 41 of each other, within 2^-39 of a last place otherwise (no
   // cancellation then).
-  const double w = e + (al + bl);
+  const double w = e + (kDifference ? al - bl : al + bl);
   if (!above_bottom(s)) [[unlikely]] {
     // The highs cancelled: the lows are the sum (+0 if they cancel too, as
     // the hardware's x - x).
-    if (!is_zero(s)) return undecided();
+    if (!is_zero(s)) return undecided(a, b);
     if (is_zero(w)) return ExtendedReal();
     const ExtendedReal r = round_to_64_anyhow(s, w, false);
-    return r.is_plain() ? r : undecided();
+    return r.is_plain() ? r : undecided(a, b);
   }
-  return round_to_64(s, w, false, undecided);
+  return round_to_64(s, w, false, undecided, a, b);
 }
 
-// a * b; undecided where it cannot decide.
+}  // namespace detail
+
+// a + b; undecided(a, b) where it cannot decide.
+template <class Undecided>
+SYMULACJE_ALWAYS_INLINE ExtendedReal sum(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
+  return detail::sum_or_difference<false>(a, b, undecided);
+}
+// a - b; undecided(a, b) where it cannot decide.
+template <class Undecided>
+SYMULACJE_ALWAYS_INLINE ExtendedReal difference(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
+  return detail::sum_or_difference<true>(a, b, undecided);
+}
+
+// a * b; undecided(a, b) where it cannot decide.
 template <Path kVia = kPath, class Undecided>
 SYMULACJE_ALWAYS_INLINE ExtendedReal product(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
   using namespace detail;
   if constexpr (kVia == Path::exact) {
-    return undecided();
+    return undecided(a, b);
   } else {
     const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
     const double p = ah * bh;
     if (!above_bottom(p)) [[unlikely]] {
       // A zero factor, the other finite: a signed zero.
-      return is_zero(p) && (is_zero(ah) || is_zero(bh)) ? ExtendedReal::from_pair(p, 0) : undecided();
+      return is_zero(p) && (is_zero(ah) || is_zero(bh)) ? ExtendedReal::from_pair(p, 0) : undecided(a, b);
     }
     const double e = product_error<kVia>(ah, bh, p);
     if (is_zero(al) && is_zero(bl)) {
       if (is_zero(e)) return ExtendedReal::from_pair(p, 0);
-      return round_to_64(p, e, true, undecided);
+      return round_to_64(p, e, true, undecided, a, b);
     }
     // The cross products added to the error, within 2^-38 of a last place
     // (al * bl, below 2^-50 of one, left out). Each only where its low is
@@ -310,18 +326,18 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal product(ExtendedReal a, ExtendedReal b, con
     double c = e;
     if (!is_zero(bl)) c = multiply_add<kVia>(ah, bl, c);
     if (!is_zero(al)) c = multiply_add<kVia>(al, bh, c);
-    return round_to_64(p, c, false, undecided);
+    return round_to_64(p, c, false, undecided, a, b);
   }
 }
 
-// a / b; undecided where it cannot decide. (No quotient of two 64-bit
+// a / b; undecided(a, b) where it cannot decide. (No quotient of two 64-bit
 // values lies exactly halfway between two of them, so none is given up for
 // being exact.)
 template <Path kVia = kPath, class Undecided>
 SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b, const Undecided& undecided) {
   using namespace detail;
   if constexpr (kVia == Path::exact) {
-    return undecided();
+    return undecided(a, b);
   } else {
     const double ah = a.high(), al = a.low(), bh = b.high(), bl = b.low();
     // The reciprocal beside the quotient: the second division is then a
@@ -330,7 +346,7 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b, co
     // A dividend from 2^-900 up keeps the remainder below exact.
     if (!above_bottom(q) || !(__builtin_fabs(ah) >= 0x1p-900)) [[unlikely]] {
       // Zero over a finite nonzero divisor, or over an infinity.
-      return is_zero(q) && is_zero(ah) ? ExtendedReal::from_pair(q, 0) : undecided();
+      return is_zero(q) && is_zero(ah) ? ExtendedReal::from_pair(q, 0) : undecided(a, b);
     }
     // What q leaves of the dividend, ah - q * bh exactly, then with the
     // lows; divided again, it corrects q to within 2^-39 of a last place.
@@ -342,13 +358,17 @@ SYMULACJE_ALWAYS_INLINE ExtendedReal quotient(ExtendedReal a, ExtendedReal b, co
       rest = (ah - p) - product_error<kVia>(q, bh, p);
     }
     if (!is_zero(al) || !is_zero(bl)) rest = multiply_add<kVia>(-q, bl, rest + al);
-    return round_to_64(q, rest * reciprocal, false, undecided);
+    return round_to_64(q, rest * reciprocal, false, undecided, a, b);
   }
 }
 
 // The same, saying whether the fast path decided, with its result.
 inline bool fast_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
   result = sum(a, b, give_undecided);
+  return result.is_plain();
+}
+inline bool fast_difference(ExtendedReal a, ExtendedReal b, ExtendedReal& result) {
+  result = difference(a, b, give_undecided);
   return result.is_plain();
 }
 template <Path kVia = kPath>

@@ -295,7 +295,7 @@ TEST(ExtendedReal, QuotientsNearHalfwayOrBelowAPowerOfTwoMatchTheHardware) {
 TEST(ExtendedReal, SumsAndProductsOfDoublesExactlyHalfwayRoundToEvenAsOnTheHardware) {
   if (!testing::have_hardware()) GTEST_SKIP() << "long double here is not the x87 extended format";
   using extended_paths::Path;
-  Tally sums("a + b of doubles halfway"), products("a * b of doubles halfway");
+  Tally sums("a + b and a - (-b) of doubles halfway"), products("a * b of doubles halfway");
   int decided = 0, cases = 0;
   const auto check_product = [&]<Path kVia>(ExtendedReal a, ExtendedReal b) {
     ExtendedReal p;
@@ -314,14 +314,18 @@ TEST(ExtendedReal, SumsAndProductsOfDoublesExactlyHalfwayRoundToEvenAsOnTheHardw
           for (const double nudge : {0.0, 0x1p-40, -0x1p-40})
             for (const int sign : {1, -1}) {
               const double b = sign * std::ldexp(j * place * (1 + nudge), scale);
-              ExtendedReal r;
-              const bool fast = extended_paths::fast_sum(a, b, r);
-              decided += fast;
-              ++cases;
+              // a + b, and a - (-b) by the difference's own path.
+              ExtendedReal r, d;
+              const bool fast = extended_paths::fast_sum(a, b, r), fast_d = extended_paths::fast_difference(a, -b, d);
+              decided += fast + fast_d;
+              cases += 2;
               const long double h = static_cast<long double>(a) + b;
-              sums.check(identical(ExtendedReal(a) + b, h) && (!fast || identical(r, h)), [&] {
-                return show(a) + " + " + show(b) + ": ours " + show(ExtendedReal(a) + b) + ", x87 " + show(soft(h));
-              });
+              sums.check(identical(ExtendedReal(a) + b, h) && identical(ExtendedReal(a) - (-b), h) &&
+                             (!fast || identical(r, h)) && (!fast_d || identical(d, h)),
+                         [&] {
+                           return show(a) + " + " + show(b) + ": ours " + show(ExtendedReal(a) + b) + " and " +
+                                  show(ExtendedReal(a) - (-b)) + ", x87 " + show(soft(h));
+                         });
             }
     }
     for (const int i : {1, 3, 0x7FFF})

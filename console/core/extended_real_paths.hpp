@@ -39,13 +39,23 @@ inline constexpr Path kPath = Path::fma_if_present;
 inline constexpr Path kPath = Path::split;
 #endif
 
+// The calls the fast paths make where they cannot decide, rarely taken.
+// On x86-64 they follow the Windows convention, in which the callee keeps
+// xmm6 to xmm15: the System V one keeps no vector register, so every real
+// live across such a call, taken or not, would be saved to the stack on
+// the common path. Each result depends on the operands alone (no state,
+// no flags), which lets the compiler compute a repeated expression once.
+#if defined(__x86_64__)
+#define SYMULACJE_RARE_CALL [[gnu::const, gnu::ms_abi]]
+#else
+#define SYMULACJE_RARE_CALL [[gnu::const]]
+#endif
+
 // Everything, specials included: the code the fast paths fall back on.
-// Each result depends on the operands alone (no state, no flags), which
-// lets the compiler compute a repeated expression once.
-[[gnu::const]] ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b);
-[[gnu::const]] ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b);
-[[gnu::const]] ExtendedReal exact_product(ExtendedReal a, ExtendedReal b);
-[[gnu::const]] ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b);
+SYMULACJE_RARE_CALL ExtendedReal exact_sum(ExtendedReal a, ExtendedReal b);
+SYMULACJE_RARE_CALL ExtendedReal exact_difference(ExtendedReal a, ExtendedReal b);
+SYMULACJE_RARE_CALL ExtendedReal exact_product(ExtendedReal a, ExtendedReal b);
+SYMULACJE_RARE_CALL ExtendedReal exact_quotient(ExtendedReal a, ExtendedReal b);
 
 namespace detail {
 
@@ -86,7 +96,7 @@ inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan
 // unless s + w is exact, whose ties round to even. Every case: s a power
 // of two (the last place halves below it), |w| over half of s's last place,
 // the result's low reaching half of it.
-[[gnu::noinline, gnu::const]] inline ExtendedReal round_to_64_anyhow(double s, double w, bool exact) {
+[[gnu::noinline]] SYMULACJE_RARE_CALL inline ExtendedReal round_to_64_anyhow(double s, double w, bool exact) {
   // Normalized first: s + w as high + low, |low| at most half high's last place.
   const double high = s + w, v = high - s;
   const double low = (s - (high - v)) + (w - v);

@@ -4,11 +4,13 @@
 // of two doubles in two (TwoSum), the exact product (by fused multiply-add,
 // or by Dekker's split where there is none), the remainder of a quotient;
 // then rounds the result once to a 64-bit significand, in doubles too
-// (round_to_64). It says when it cannot decide: a result out of its range,
-// a boxed operand (whose NaN high makes the result's high a NaN), or a
-// result too close to halfway between two 64-bit values for its error
-// bound. The exact code, on the encoding, handles everything. Included by
-// extended_real.hpp, after the class.
+// (round_to_64). Where it cannot decide (a result out of its range, a
+// boxed operand, whose NaN high makes the result's high a NaN, or a result
+// too close to halfway between two 64-bit values for its error bound) it
+// returns what the fallback it is given makes of its operands: for the
+// operators the exact code, which on the encoding handles everything; for
+// fast_sum and the others, which say whether the fast path decided, a value
+// that is not plain. Included by extended_real.hpp, after the class.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +87,8 @@ SYMULACJE_ALWAYS_INLINE bool in_range(double x) {
 // undecided. NaNs are outside.
 SYMULACJE_ALWAYS_INLINE bool above_bottom(double x) { return __builtin_fabs(x) >= 0x1p-950; }
 
-// What a fast path gives where it cannot decide: not a plain value.
+// What round_to_64_anyhow, and a fast path asked whether it decided,
+// give where they cannot decide: not a plain value.
 inline constexpr ExtendedReal kUndecided = ExtendedReal::from_pair(__builtin_nan(""), 0);
 
 // s + w rounded to a 64-bit significand, as a plain pair, where |s| is

@@ -58,35 +58,32 @@ class CountedReal {
   explicit operator double() const { return static_cast<double>(v_); }
 
   friend CountedReal operator+(CountedReal a, CountedReal b) {
-    return counted(0, extended_paths::sum(a.v_, b.v_, extended_paths::give_undecided),
-                   [&] { return extended_paths::exact_sum(a.v_, b.v_); });
+    return counted(0, a, b, extended_paths::fast_sum, extended_paths::exact_sum);
   }
   friend CountedReal operator-(CountedReal a, CountedReal b) {
-    return counted(1, extended_paths::difference(a.v_, b.v_, extended_paths::give_undecided),
-                   [&] { return extended_paths::exact_difference(a.v_, b.v_); });
+    return counted(1, a, b, extended_paths::fast_difference, extended_paths::exact_difference);
   }
   friend CountedReal operator*(CountedReal a, CountedReal b) {
-    return counted(2, extended_paths::product(a.v_, b.v_, extended_paths::give_undecided),
-                   [&] { return extended_paths::exact_product(a.v_, b.v_); });
+    return counted(2, a, b, extended_paths::fast_product<>, extended_paths::exact_product);
   }
   friend CountedReal operator/(CountedReal a, CountedReal b) {
-    return counted(3, extended_paths::quotient(a.v_, b.v_, extended_paths::give_undecided),
-                   [&] { return extended_paths::exact_quotient(a.v_, b.v_); });
+    return counted(3, a, b, extended_paths::fast_quotient<>, extended_paths::exact_quotient);
   }
   friend bool operator>(CountedReal a, CountedReal b) { return a.v_ > b.v_; }
 
  private:
   // The fast path's result where it decided (counted, and whether it is a
   // double), else the exact code's.
-  template <class Exact>
-  static ExtendedReal counted(int operation, ExtendedReal fast, const Exact& exact) {
-    if (!fast.is_plain()) {
+  template <class Fast, class Exact>
+  static ExtendedReal counted(int operation, CountedReal a, CountedReal b, const Fast& fast, const Exact& exact) {
+    ExtendedReal r;
+    if (!fast(a.v_, b.v_, r)) {
       ++g_counts->exact[operation];
-      return exact();
+      return exact(a.v_, b.v_);
     }
     ++g_counts->fast[operation];
-    if (fast.low() == 0) ++g_counts->doubles[operation];
-    return fast;
+    if (r.low() == 0) ++g_counts->doubles[operation];
+    return r;
   }
   ExtendedReal v_;
 };
